@@ -1,0 +1,311 @@
+// The OBJ parser: one pass over blocks of complete lines, with no allocation per line or corner.
+#include "model/obj_parser.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+namespace {
+
+// Character classes of the format: white space inside a line, and what ends a word.
+struct CharTable {
+    bool space[256] = {};
+    bool wordEnd[256] = {};
+    constexpr CharTable() {
+        for (unsigned char c : {' ', '\t', '\r', '\v', '\f'}) space[c] = wordEnd[c] = true;
+        wordEnd[static_cast<unsigned char>('#')] = true;
+    }
+};
+constexpr CharTable kChars;
+
+bool isSpace(char c) { return kChars.space[static_cast<unsigned char>(c)]; }
+bool endsWord(char c) { return kChars.wordEnd[static_cast<unsigned char>(c)]; }
+bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+const char* skipSpace(const char* p, const char* end) {
+    while (p < end && isSpace(*p)) ++p;
+    return p;
+}
+
+// Powers of ten that a float holds exactly (5^10 < 2^24).
+constexpr float kExactPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+constexpr int kMaxFastFractionDigits = 10;
+// Mantissas up to 2^24 are exact in a float, so mantissa / 10^k is one correctly rounded division.
+constexpr uint64_t kMaxFastMantissa = uint64_t(1) << 24;
+constexpr int kMaxMantissaDigits = 19;  // fits a uint64_t without overflow
+
+// Numbers a float cannot hold: from_chars reports them as out of range and leaves the value
+// alone, strtof rounds them to infinity or zero as the format's readers do.
+float parseOutOfRange(const char* begin, const char* end) {
+    std::string copy(begin, end);
+    return std::strtof(copy.c_str(), nullptr);
+}
+
+// The general path: exponents, long mantissas, inf and nan. `p` is past the sign.
+const char* parseFloatSlow(const char* signStart, const char* p, const char* end, bool negative,
+                           float& out) {
+    if (p < end && (*p == '-' || *p == '+')) return nullptr;  // a second sign
+    float value = 0.0f;
+    const auto result = std::from_chars(p, end, value, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) {
+        out = parseOutOfRange(signStart, result.ptr);
+        return result.ptr;
+    }
+    if (result.ec != std::errc()) return nullptr;
+    out = negative ? -value : value;
+    return result.ptr;
+}
+
+// Reads one decimal float at p. Returns the position after it, or nullptr when there is none.
+const char* parseFloat(const char* p, const char* end, float& out) {
+    const char* const signStart = p;
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+')) {
+        negative = *p == '-';
+        ++p;
+    }
+    const char* const digitsStart = p;
+    uint64_t mantissa = 0;
+    int digits = 0;
+    while (p < end && isDigit(*p)) {
+        mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+        ++p;
+        ++digits;
+        if (digits > kMaxMantissaDigits) return parseFloatSlow(signStart, digitsStart, end, negative, out);
+    }
+    int fractionDigits = 0;
+    if (p < end && *p == '.') {
+        ++p;
+        while (p < end && isDigit(*p)) {
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+            ++p;
+            ++fractionDigits;
+            if (digits + fractionDigits > kMaxMantissaDigits)
+                return parseFloatSlow(signStart, digitsStart, end, negative, out);
+        }
+    }
+    const bool exponent = p < end && (*p == 'e' || *p == 'E');
+    if (digits + fractionDigits == 0 || exponent || mantissa > kMaxFastMantissa ||
+        fractionDigits > kMaxFastFractionDigits)
+        return parseFloatSlow(signStart, digitsStart, end, negative, out);
+    const float value = static_cast<float>(mantissa) / kExactPowersOfTen[fractionDigits];
+    out = negative ? -value : value;
+    return p;
+}
+
+// Reads the numbers of a v, vn or vt line into `values`; those that cannot be read stay 0.
+template <int N>
+void parseNumbers(const char* p, const char* end, float (&values)[N]) {
+    for (float& v : values) {
+        p = skipSpace(p, end);
+        const char* next = parseFloat(p, end, v);
+        if (!next) return;
+        p = next;
+    }
+}
+
+constexpr int64_t kIndexLimit = int64_t(1) << 40;  // far past the 32-bit range, no overflow
+
+// Reads the signed integer at the start of a corner part. Returns the position after its
+// digits, or nullptr when the part does not begin with one or it leaves the 32-bit range.
+const char* parseIndex(const char* p, const char* end, int64_t& out) {
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+')) {
+        negative = *p == '-';
+        ++p;
+    }
+    if (p == end || !isDigit(*p)) return nullptr;
+    int64_t value = 0;
+    while (p < end && isDigit(*p)) {
+        if (value < kIndexLimit) value = value * 10 + (*p - '0');
+        ++p;
+    }
+    if (negative) value = -value;
+    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+        return nullptr;
+    out = value;
+    return p;
+}
+
+// File indices are 1-based; negative ones count back from the entries defined so far.
+int32_t resolveIndex(int64_t index, size_t definedSoFar) {
+    if (index > 0) return static_cast<int32_t>(index - 1);
+    if (index == 0) return -1;
+    return static_cast<int32_t>(static_cast<int64_t>(definedSoFar) + index);
+}
+
+class LineParser {
+public:
+    explicit LineParser(ObjLists lists) : lists_(lists) {}
+
+    void parseLines(const char* p, const char* end) {
+        while (p < end) {
+            const char* newline = static_cast<const char*>(std::memchr(p, '\n', end - p));
+            const char* lineEnd = newline ? newline : end;
+            parseLine(p, lineEnd);
+            p = lineEnd + 1;
+        }
+    }
+
+private:
+    void parseLine(const char* p, const char* end) {
+        p = skipSpace(p, end);
+        const char* word = p;
+        while (p < end && !endsWord(*p)) ++p;
+        const size_t length = p - word;
+        if (length == 1 && word[0] == 'v') {
+            float xyz[3] = {0, 0, 0};
+            parseNumbers(p, end, xyz);
+            lists_.vertices.emplace_back(xyz[0], xyz[1], xyz[2]);
+        } else if (length == 1 && word[0] == 'f') {
+            parseFace(p, end);
+        } else if (length == 2 && word[0] == 'v' && word[1] == 'n') {
+            float xyz[3] = {0, 0, 0};
+            parseNumbers(p, end, xyz);
+            lists_.normals.emplace_back(xyz[0], xyz[1], xyz[2]);
+        } else if (length == 2 && word[0] == 'v' && word[1] == 't') {
+            float uv[2] = {0, 0};
+            parseNumbers(p, end, uv);
+            lists_.texCoords.emplace_back(uv[0], uv[1], 0.0f);
+        }
+    }
+
+    void parseFace(const char* p, const char* end) {
+        Face& face = lists_.faces.emplace_back();
+        for (;;) {
+            p = skipSpace(p, end);
+            if (p == end || *p == '#') return;
+            const char* wordEnd = p;
+            while (wordEnd < end && !endsWord(*wordEnd)) ++wordEnd;
+            parseCorner(p, wordEnd, face);
+            p = wordEnd;
+        }
+    }
+
+    // One corner word: parts split at '/', numbered from 0 with empty parts keeping their number.
+    void parseCorner(const char* p, const char* end, Face& face) {
+        int64_t values[3] = {0, 0, 0};
+        bool given[3] = {false, false, false};
+        for (int part = 0;; ++part) {
+            if (p < end && *p != '/') {
+                int64_t value = 0;
+                const char* next = parseIndex(p, end, value);
+                if (!next) return;  // malformed part: the corner is left out whole
+                if (part < 3) {
+                    values[part] = value;
+                    given[part] = true;
+                }
+                p = next;
+                while (p < end && *p != '/') ++p;  // characters after the digits are ignored
+            }
+            if (p == end) break;
+            ++p;                  // the '/'
+            if (p == end) break;  // a trailing '/' opens no further part
+        }
+        if (given[0]) face.vertexIndices.push_back(resolveIndex(values[0], lists_.vertices.size()));
+        if (given[1]) face.texCoordIndices.push_back(resolveIndex(values[1], lists_.texCoords.size()));
+        if (given[2]) face.normalIndices.push_back(resolveIndex(values[2], lists_.normals.size()));
+    }
+
+    ObjLists lists_;
+};
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr size_t kByteOrderMarkSize = 3;
+
+size_t byteOrderMarkLength(const char* p, size_t size) {
+    return size >= kByteOrderMarkSize && std::memcmp(p, kByteOrderMark, kByteOrderMarkSize) == 0
+               ? kByteOrderMarkSize
+               : 0;
+}
+
+// Remembers the lists' sizes so that a failed read can leave them as they were.
+class ListSizes {
+public:
+    explicit ListSizes(const ObjLists& lists)
+        : vertices_(lists.vertices.size()),
+          normals_(lists.normals.size()),
+          texCoords_(lists.texCoords.size()),
+          faces_(lists.faces.size()) {}
+
+    void restore(ObjLists& lists) const {
+        lists.vertices.resize(vertices_, Vec3(0, 0, 0));
+        lists.normals.resize(normals_, Vec3(0, 0, 0));
+        lists.texCoords.resize(texCoords_, Vec3(0, 0, 0));
+        lists.faces.resize(faces_);
+    }
+
+private:
+    size_t vertices_, normals_, texCoords_, faces_;
+};
+
+// Reads fd in blocks and hands complete lines to the parser; a line longer than the buffer
+// grows it. Returns false on a read error.
+bool parseDescriptor(int fd, LineParser& parser, size_t blockSize) {
+    size_t capacity = blockSize;
+    std::unique_ptr<char[]> buffer(new char[capacity]);
+    size_t held = 0;  // bytes of an unfinished line at the front of the buffer
+    bool atStart = true;
+    for (;;) {
+        if (held == capacity) {
+            std::unique_ptr<char[]> larger(new char[capacity * 2]);
+            std::memcpy(larger.get(), buffer.get(), held);
+            buffer = std::move(larger);
+            capacity *= 2;
+        }
+        const ssize_t got = ::read(fd, buffer.get() + held, capacity - held);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        const char* begin = buffer.get();
+        const size_t size = held + static_cast<size_t>(got);
+        if (atStart && size >= kByteOrderMarkSize) {
+            begin += byteOrderMarkLength(begin, size);
+            atStart = false;
+        }
+        const char* end = buffer.get() + size;
+        if (got == 0) {
+            parser.parseLines(begin, end);  // the last line, with no line feed
+            return true;
+        }
+        const char* lastNewline = static_cast<const char*>(::memrchr(begin, '\n', end - begin));
+        if (!lastNewline) {
+            held = size;
+            if (begin != buffer.get()) {  // keep the byte-order mark out of the line
+                held = end - begin;
+                std::memmove(buffer.get(), begin, held);
+            }
+            continue;
+        }
+        parser.parseLines(begin, lastNewline + 1);
+        held = end - (lastNewline + 1);
+        std::memmove(buffer.get(), lastNewline + 1, held);
+    }
+}
+
+}  // namespace
+
+void parseObjText(std::string_view text, ObjLists lists) {
+    const size_t skip = byteOrderMarkLength(text.data(), text.size());
+    LineParser parser(lists);
+    parser.parseLines(text.data() + skip, text.data() + text.size());
+}
+
+ObjReadStatus parseObjFile(const std::string& path, ObjLists lists, size_t blockSize) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return ObjReadStatus::cannotOpen;
+    const ListSizes before(lists);
+    LineParser parser(lists);
+    const bool ok = parseDescriptor(fd, parser, blockSize == 0 ? 1 : blockSize);
+    ::close(fd);
+    if (ok) return ObjReadStatus::ok;
+    before.restore(lists);
+    return ObjReadStatus::cannotRead;
+}

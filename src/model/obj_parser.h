@@ -1,0 +1,52 @@
+// The OBJ parser: Wavefront OBJ text to positions, normals, texture coordinates and faces.
+//
+// Needs no GL context. The parser reads the keywords v, vn, vt and f (compared exactly) and
+// ignores every other line. Rules worth knowing before reading a file with it:
+//   - lines split at line feeds; blank, tab, CR, VT and FF are white space, so CR LF files read
+//     like LF files; a '#' starts a comment that runs to the end of its line, on every line;
+//   - a UTF-8 byte-order mark at the very start of the input is skipped;
+//   - numbers are decimal floats (optional sign, '+' included; ".5", "1." and "1E-3" forms),
+//     each correctly rounded to the nearest float; "inf" and "nan" are read as such and numbers
+//     too large for a float become infinities. A v, vn or vt line always appends one entry:
+//     components that are missing or unreadable are 0;
+//   - face corners are p, p/t, p//n, p/t/n (and /t/n); every corner part is an integer, stored
+//     less one. Negative indices count back from the latest entry defined so far (-1 is the
+//     newest); 0 and relative indices that reach before the first entry are stored out of
+//     range (negative). A corner with a part that is not an integer after its optional sign,
+//     or lies outside the 32-bit range, is left out whole; its face is still appended.
+//   - indices are not checked against the lists: that is the triangulation's job.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/face.h"
+#include "model/vec3.h"
+
+// The four lists a parse appends to. They are not cleared first.
+struct ObjLists {
+    std::vector<Vec3>& vertices;
+    std::vector<Vec3>& normals;
+    std::vector<Vec3>& texCoords;
+    std::vector<Face>& faces;
+};
+
+// Parses a whole OBJ text held in memory. The last line needs no line feed.
+void parseObjText(std::string_view text, ObjLists lists);
+
+// How reading a file ended.
+enum class ObjReadStatus {
+    ok,          // the whole file was read and parsed
+    cannotOpen,  // open() failed: missing, no permission, empty path
+    cannotRead,  // it opened but reading failed (a directory, an I/O error part way)
+};
+
+// The size of the blocks parseObjFile reads; lines longer than a block are still read whole.
+constexpr size_t kObjReadBlockSize = size_t(1) << 20;
+
+// Reads the file at path in blocks and parses it. Works for pipes and other files whose size
+// is unknown. On any status but ok, the lists are left exactly as they were.
+ObjReadStatus parseObjFile(const std::string& path, ObjLists lists,
+                           size_t blockSize = kObjReadBlockSize);

@@ -1,0 +1,23 @@
+// Fan triangulation: a model's faces to flat arrays of triangle positions and normals.
+//
+// Needs no GL context. Each face with n >= 3 position indices is cut into the fan
+// (0, i, i+1) for i = 1 .. n-2, keeping the face's winding. A corner's normal is the entry of
+// the face's normalIndices at the corner's own place in the face (entry c for corner c); where
+// there is none, or it is out of range, the corner takes the default normal (0, 0, 1). A
+// triangle with a corner whose position index is out of range is left out whole, so the two
+// arrays always hold the same number of floats and every triangle drawn is one of the file.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "model/face.h"
+#include "model/vec3.h"
+
+// The number of triangles the fan gives for these faces, out-of-range corners included.
+size_t countFanTriangles(const std::vector<Face>& faces);
+
+// Appends 9 floats to each array for every triangle kept; neither array is cleared first.
+void triangulateFaces(const std::vector<Vec3>& vertices, const std::vector<Vec3>& normals,
+                      const std::vector<Face>& faces, std::vector<float>& vertexData,
+                      std::vector<float>& normalData);

@@ -1,0 +1,57 @@
+// GL start-up and the shader catalogue.
+#include "shader/shader_catalogue.h"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "shader/shader_program.h"
+
+namespace {
+
+constexpr GLfloat kClearColor[4] = {0.1f, 0.1f, 0.15f, 1.0f};
+
+void startGlew() {
+    glewExperimental = GL_TRUE;
+    const GLenum result = glewInit();
+    if (result != GLEW_OK) {
+        std::cerr << "Ошибка инициализации GLEW: "
+                  << reinterpret_cast<const char*>(glewGetErrorString(result)) << std::endl;
+        std::exit(1);
+    }
+}
+
+}  // namespace
+
+void init() {
+    startGlew();
+    glEnable(GL_DEPTH_TEST);
+    glClearColor(kClearColor[0], kClearColor[1], kClearColor[2], kClearColor[3]);
+
+    struct ShaderPair {
+        std::string name;
+        std::string vertexPath;
+        std::string fragmentPath;
+    };
+    const std::vector<ShaderPair> catalogue = {
+        {"Phong (освещение)", "vertex_shader.glsl", "fragment_shader.glsl"},
+        {"Toon (мультяшный)", "vertex_shader.glsl", "toon_fragment.glsl"},
+        {"Normal (нормали)", "vertex_shader.glsl", "normal_fragment.glsl"},
+        {"Wireframe Style", "vertex_shader.glsl", "wireframe_fragment.glsl"},
+        {"Sky (небо)", "sky_vertex.glsl", "sky.frag"},
+    };
+    for (const ShaderPair& entry : catalogue) {
+        const GLuint program = createShaderProgram(entry.vertexPath, entry.fragmentPath);
+        if (program != 0) {
+            shaderPrograms.push_back(program);
+            shaderNames.push_back(entry.name);
+            std::cout << "✓ Загружен: " << entry.name << std::endl;
+        } else {
+            std::cout << "✗ Ошибка: " << entry.name << std::endl;
+        }
+    }
+    if (shaderPrograms.empty()) {
+        std::cerr << "Не удалось загрузить ни один шейдер!" << std::endl;
+        std::exit(1);
+    }
+    std::cout << "\nДоступно шейдеров: " << shaderPrograms.size() << std::endl;
+}
