@@ -1,0 +1,2 @@
+# End-to-end tests: the real binary on a private X server.
+viewer_test(e2e_startup GL SOURCES e2e/test_startup.cpp)

@@ -1,0 +1,64 @@
+// Child processes for tests: run a program with its own working directory, environment and
+// standard input, and collect what it prints, waiting for conditions rather than for time.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+using Milliseconds = std::chrono::milliseconds;
+
+struct ProcessOptions {
+    std::vector<std::string> args;  // args[0] is the program, looked up in PATH without a slash
+    std::string workDir;            // empty: the test's own working directory
+    std::vector<std::pair<std::string, std::string>> env;  // set on top of the test's environment
+    std::optional<std::string> stdinText;  // written to standard input, which is then closed;
+                                           // none: standard input stays open until closeStdin()
+};
+
+class ChildProcess {
+public:
+    explicit ChildProcess(const ProcessOptions& options);
+    ~ChildProcess();  // kills the process if it still runs
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+
+    void writeStdin(const std::string& text);
+    void closeStdin();
+
+    // Collects output until standard output contains `needle` (true) or the time runs out.
+    bool waitForStdout(const std::string& needle, Milliseconds timeout);
+    // Collects output until the process ends; returns its exit code, 128 + signal number when a
+    // signal ended it, or nullopt when it still runs at the deadline.
+    std::optional<int> wait(Milliseconds timeout);
+    void kill(int signal);
+
+    const std::string& out() const { return out_; }
+    const std::string& err() const { return err_; }
+
+private:
+    void pump(Milliseconds timeout);  // reads what is available, waiting at most `timeout`
+    bool reap(bool block);
+
+    pid_t pid_ = -1;
+    int stdinFd_ = -1, stdoutFd_ = -1, stderrFd_ = -1;
+    std::string out_, err_;
+    std::optional<int> exitCode_;
+};
+
+struct CommandResult {
+    std::optional<int> exitCode;  // nullopt: killed at the deadline
+    std::string out, err;
+};
+
+// Runs a command to its end (killed after `timeout`).
+CommandResult runCommand(const std::vector<std::string>& args,
+                         const std::vector<std::pair<std::string, std::string>>& env = {},
+                         Milliseconds timeout = Milliseconds(20000));

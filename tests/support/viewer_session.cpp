@@ -1,0 +1,80 @@
+// The real viewer run on a private X server.
+#include "support/viewer_session.h"
+
+#include <ftw.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+const std::vector<std::string> kShaderFiles = {
+    "vertex_shader.glsl",      "fragment_shader.glsl", "toon_fragment.glsl", "normal_fragment.glsl",
+    "wireframe_fragment.glsl", "sky_vertex.glsl",      "sky.frag"};
+
+TempDir::TempDir() {
+    char pattern[] = "/tmp/obj_viewer_test.XXXXXX";
+    if (::mkdtemp(pattern)) path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    if (path_.empty()) return;
+    ::nftw(
+        path_.c_str(),
+        [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
+        FTW_DEPTH | FTW_PHYS);
+}
+
+void TempDir::write(const std::string& name, const std::string& contents) const {
+    std::ofstream(file(name), std::ios::binary) << contents;
+}
+
+void TempDir::remove(const std::string& name) const { ::remove(file(name).c_str()); }
+
+std::optional<std::string> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+ViewerSession::ViewerSession() {
+    for (const std::string& name : kShaderFiles) {
+        if (auto text = readFile(std::string(SHADER_DIR) + "/" + name)) dir_.write(name, *text);
+    }
+}
+
+void ViewerSession::start(const std::vector<std::string>& args, std::optional<std::string> stdinText) {
+    ProcessOptions options;
+    options.args = {VIEWER_BINARY};
+    options.args.insert(options.args.end(), args.begin(), args.end());
+    options.workDir = dir_.path();
+    options.env = x_.env();
+    options.stdinText = std::move(stdinText);
+    process_ = std::make_unique<ChildProcess>(options);
+}
+
+bool ViewerSession::waitUntilReady() {
+    if (!process_ || !process_->waitForStdout("Текущий шейдер: ", kViewerTimeout)) return false;
+    if (!process_->waitForStdout("\n", Milliseconds(0)) ) return false;
+    const auto id = x_.waitForWindow(kWindowTitlePrefix, kViewerTimeout);
+    if (!id) return false;
+    window_ = *id;
+    return x_.xdotool({"mousemove", "--window", window_, "400", "300"});
+}
+
+bool ViewerSession::key(const std::string& keyName) {
+    return x_.xdotool({"mousemove", "--window", window_, "400", "300"}) &&
+           x_.xdotool({"key", "--clearmodifiers", keyName});
+}
+
+bool ViewerSession::keys(const std::vector<std::string>& keyNames) {
+    for (const std::string& k : keyNames)
+        if (!key(k)) return false;
+    return true;
+}
+
+std::optional<int> ViewerSession::waitForExit(Milliseconds timeout) {
+    return process_ ? process_->wait(timeout) : std::nullopt;
+}

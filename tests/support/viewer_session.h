@@ -1,0 +1,69 @@
+// The real viewer binary run on a private X server from a temporary working directory that
+// holds the seven shader files, driven by real key presses and pointer moves.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+#include "support/x_server.h"
+
+// A fresh temporary directory, removed with everything in it on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    void write(const std::string& name, const std::string& contents) const;
+    void remove(const std::string& name) const;
+
+private:
+    std::string path_;
+};
+
+// The seven shader file names, in catalogue order of first use.
+extern const std::vector<std::string> kShaderFiles;
+
+// The contents of a file, or nullopt when it cannot be read.
+std::optional<std::string> readFile(const std::string& path);
+
+constexpr const char* kWindowTitlePrefix = "OBJ Viewer";
+constexpr Milliseconds kViewerTimeout(30000);
+
+class ViewerSession {
+public:
+    // Copies the project's shader files into a new working directory; nothing runs yet.
+    ViewerSession();
+
+    TempDir& workDir() { return dir_; }
+    XServer& x() { return x_; }
+
+    // Starts the viewer with these arguments (after the program name). stdinText: written to
+    // standard input, which is then closed; nullopt leaves standard input open.
+    void start(const std::vector<std::string>& args, std::optional<std::string> stdinText = "");
+    ChildProcess& process() { return *process_; }
+
+    // Waits for the end of the start-up output (the current-shader line) and the mapped window.
+    bool waitUntilReady();
+    const std::string& window() const { return window_; }
+
+    // Moves the pointer into the window (so that it has the keyboard focus) and types keys
+    // by their X names ("Escape", "1", "h", "H", "w").
+    bool key(const std::string& keyName);
+    bool keys(const std::vector<std::string>& keyNames);
+
+    // The exit code once the viewer has ended.
+    std::optional<int> waitForExit(Milliseconds timeout = kViewerTimeout);
+
+private:
+    XServer x_;
+    TempDir dir_;
+    std::unique_ptr<ChildProcess> process_;
+    std::string window_;
+};
