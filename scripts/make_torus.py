@@ -5,9 +5,9 @@ import pathlib
 
 MAJOR_RADIUS = 1.0   # centre of the tube to the centre of the torus
 MINOR_RADIUS = 0.42  # radius of the tube
-RING_SEGMENTS = 64   # around the torus
-TUBE_SEGMENTS = 32   # around the tube
-TILT = math.radians(25)  # leans towards the viewer so that the hole shows
+RING_SEGMENTS = 48   # around the torus
+TUBE_SEGMENTS = 24   # around the tube
+TILT = math.radians(35)  # leans towards the viewer so that the hole shows
 
 
 def main():

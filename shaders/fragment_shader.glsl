@@ -16,7 +16,10 @@ out vec4 FragColor;
 // facet's own normal where the file gave none.
 vec3 surfaceNormal(vec3 viewDir) {
     if (NoNormal > 0.999) {
-        vec3 facet = normalize(cross(dFdx(FragPos), dFdy(FragPos)));
+        // Lines and points have no facet: one derivative vanishes, so face the viewer.
+        vec3 facet = cross(dFdx(FragPos), dFdy(FragPos));
+        if (dot(facet, facet) < 1e-30) return viewDir;
+        facet = normalize(facet);
         return dot(facet, viewDir) < 0.0 ? -facet : facet;
     }
     vec3 n = normalize(Normal);

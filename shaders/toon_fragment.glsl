@@ -19,7 +19,10 @@ const vec3 kTint = vec3(1.0, 0.62, 0.3);
 
 vec3 surfaceNormal(vec3 viewDir) {
     if (NoNormal > 0.999) {
-        vec3 facet = normalize(cross(dFdx(FragPos), dFdy(FragPos)));
+        // Lines and points have no facet: one derivative vanishes, so face the viewer.
+        vec3 facet = cross(dFdx(FragPos), dFdy(FragPos));
+        if (dot(facet, facet) < 1e-30) return viewDir;
+        facet = normalize(facet);
         return dot(facet, viewDir) < 0.0 ? -facet : facet;
     }
     vec3 n = normalize(Normal);

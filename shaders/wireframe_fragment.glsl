@@ -9,14 +9,15 @@ uniform vec3 viewPos;
 
 out vec4 FragColor;
 
-const vec3 kPaper = vec3(0.11, 0.26, 0.52);
-const vec3 kLit = vec3(0.55, 0.74, 0.95);
+const vec3 kPaper = vec3(0.06, 0.17, 0.38);
+const vec3 kLit = vec3(0.36, 0.58, 0.86);
 const vec3 kInk = vec3(0.93, 0.97, 1.0);
-const float kLineWidth = 1.2;  // pixels
+const float kLineWidth = 0.7;  // pixels
 
 void main() {
-    vec3 facet = normalize(cross(dFdx(FragPos), dFdy(FragPos)));
-    float facing = abs(dot(facet, normalize(viewPos - FragPos)));
+    vec3 viewDir = normalize(viewPos - FragPos);
+    vec3 facet = cross(dFdx(FragPos), dFdy(FragPos));
+    float facing = dot(facet, facet) < 1e-30 ? 1.0 : abs(dot(normalize(facet), viewDir));
     vec3 fill = mix(kPaper, kLit, facing * facing);
 
     // Distance to the nearest edge in pixels, from how fast each barycentric changes.
