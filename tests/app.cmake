@@ -1,0 +1,3 @@
+# The interaction state, the sky colour report and the installed program.
+viewer_test(app_controls SOURCES app/test_controls.cpp LIBS viewer_core)
+viewer_test(app_sky_color SOURCES app/test_sky_color.cpp LIBS viewer_core)
