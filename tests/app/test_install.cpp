@@ -1,0 +1,93 @@
+// The installed program, started through its launcher from a directory that is neither the
+// build nor the shader folder, as a user would run it.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+#include "support/viewer_session.h"
+#include "support/x_server.h"
+
+namespace {
+
+const std::string kTriangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+
+bool isExecutable(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IXUSR);
+}
+
+// A prefix with a blank in its name, so that an unquoted path in the launcher breaks the run.
+class Installed : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(root_.path().empty());
+        const CommandResult r = runCommand({"cmake", "--install", BUILD_DIR, "--prefix", prefix_});
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    }
+
+    std::string launcher() const { return prefix_ + "/bin/obj_viewer_shader"; }
+    std::string dataDir() const { return prefix_ + "/share/obj_viewer_shader"; }
+
+    // Runs the launcher from `workDir` and ends it with ESC once its window is up.
+    void runToEscape(const std::vector<std::string>& args, const std::string& workDir,
+                     const std::string& stdinText) {
+        XServer x;
+        ASSERT_TRUE(x.ok());
+        ProcessOptions options;
+        options.args = {launcher()};
+        options.args.insert(options.args.end(), args.begin(), args.end());
+        options.workDir = workDir;
+        options.env = x.env();
+        options.stdinText = stdinText;
+        ChildProcess viewer(options);
+        ASSERT_TRUE(viewer.waitForStdout("Текущий шейдер: ", kViewerTimeout))
+            << viewer.out() << viewer.err();
+        const auto window = x.waitForWindow(kWindowTitlePrefix, kViewerTimeout);
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(x.xdotool({"mousemove", "--window", *window, "400", "300"}));
+        ASSERT_TRUE(x.xdotool({"key", "--clearmodifiers", "Escape"}));
+        EXPECT_EQ(viewer.wait(kViewerTimeout), 0) << viewer.err();
+        out_ = viewer.out();
+    }
+
+    TempDir root_;
+    const std::string prefix_ = root_.path() + "/installed viewer";
+    std::string out_;
+};
+
+TEST_F(Installed, placesProgramShadersModelAndLauncher) {
+    EXPECT_TRUE(isExecutable(launcher()));
+    EXPECT_TRUE(isExecutable(prefix_ + "/libexec/obj_viewer_shader/obj_viewer_shader"));
+    for (const std::string& name : kShaderFiles) {
+        EXPECT_EQ(readFile(dataDir() + "/" + name), readFile(std::string(SHADER_DIR) + "/" + name))
+            << name;
+    }
+    EXPECT_EQ(readFile(dataDir() + "/models/torus.obj"),
+              readFile(std::string(MODEL_DIR) + "/torus.obj"));
+}
+
+// The relative path must be taken from where the user stands, not from the shader folder the
+// launcher moves to; all five programs building shows that it did move there.
+TEST_F(Installed, opensAModelByARelativePathFromAnotherDirectory) {
+    TempDir home;
+    ASSERT_EQ(::mkdir(home.file("my models").c_str(), 0755), 0);
+    home.write("my models/triangle.obj", kTriangle);
+    runToEscape({"my models/triangle.obj"}, home.path(), "");
+    EXPECT_NE(out_.find("Доступно шейдеров: 5\n"), std::string::npos) << out_;
+    EXPECT_NE(out_.find("Модель загружена успешно!\nВершин: 3\nГраней: 1\n"), std::string::npos)
+        << out_;
+}
+
+// Without an argument the program's own prompt must run, so the launcher passes no empty path.
+TEST_F(Installed, withoutArgumentsThePromptTakesAnAbsolutePath) {
+    TempDir home;
+    runToEscape({}, home.path(), dataDir() + "/models/torus.obj\n");
+    EXPECT_EQ(out_.rfind("Введите путь к OBJ файлу: ", 0), 0u) << out_;
+    EXPECT_NE(out_.find("Модель загружена успешно!\n"), std::string::npos) << out_;
+}
+
+}  // namespace
