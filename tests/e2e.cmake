@@ -1,2 +1,3 @@
 # End-to-end tests: the real binary on a private X server.
 viewer_test(e2e_startup GL SOURCES e2e/test_startup.cpp)
+viewer_test(e2e_interaction GL SOURCES e2e/test_interaction.cpp)

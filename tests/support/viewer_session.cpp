@@ -75,6 +75,15 @@ bool ViewerSession::keys(const std::vector<std::string>& keyNames) {
     return true;
 }
 
+bool ViewerSession::drag(int button, int fromX, int fromY, int dx, int dy) {
+    const std::string b = std::to_string(button);
+    return x_.xdotool({"mousemove", "--window", window_, std::to_string(fromX), std::to_string(fromY)}) &&
+           x_.xdotool({"mousedown", b}) &&
+           x_.xdotool({"mousemove", "--window", window_, "--", std::to_string(fromX + dx),
+                       std::to_string(fromY + dy)}) &&
+           x_.xdotool({"mouseup", b});
+}
+
 std::optional<int> ViewerSession::waitForExit(Milliseconds timeout) {
     return process_ ? process_->wait(timeout) : std::nullopt;
 }

@@ -58,6 +58,11 @@ public:
     bool key(const std::string& keyName);
     bool keys(const std::vector<std::string>& keyNames);
 
+    // Presses mouse button `button` (X numbering: 1 left, 3 right) at window position
+    // (fromX, fromY), moves the pointer by (dx, dy) in one jump (one motion event; the end may lie
+    // outside the window) and releases the button there.
+    bool drag(int button, int fromX, int fromY, int dx, int dy);
+
     // The exit code once the viewer has ended.
     std::optional<int> waitForExit(Milliseconds timeout = kViewerTimeout);
 

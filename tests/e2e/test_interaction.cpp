@@ -1,0 +1,279 @@
+// The real viewer driven by real key presses and mouse drags: what it prints for each key, byte
+// for byte, and how the picture answers to drags and to the wireframe key.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <sstream>
+
+#include "e2e/console_text.h"
+#include "support/viewer_session.h"
+
+using namespace console;
+
+namespace {
+
+// --- The sky colour, written out step by step in single precision -----------------------
+
+struct Rgb {
+    float r, g, b;
+};
+
+Rgb rgb255(float r, float g, float b) { return {r / 255.0f, g / 255.0f, b / 255.0f}; }
+float clamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
+Rgb mix(Rgb x, Rgb y, float a) {
+    return {x.r * (1.0f - a) + y.r * a, x.g * (1.0f - a) + y.g * a, x.b * (1.0f - a) + y.b * a};
+}
+
+// The last line of the sky report for these parameters.
+std::string skyColorLine(float height, float elevation, float intensity) {
+    const Rgb highSky = rgb255(5, 15, 31), lowSky = rgb255(135, 189, 255);
+    const Rgb highSun = rgb255(255, 242, 217), lowSun = rgb255(255, 140, 77);
+    const float heightFactor = clamp01(expf((-height) / 8000.0f));
+    const Rgb base = mix(highSky, lowSky, heightFactor);
+    const float u = clamp01((elevation - 0.0f) / (0.6f - 0.0f));
+    const float elevationFactor = u * u * (3.0f - 2.0f * u);
+    const float clampedIntensity = clamp01(intensity);
+    const Rgb sun = mix(lowSun, highSun, elevationFactor);
+    const float glow = ((1.0f - elevationFactor) * (clampedIntensity * 0.6f)) * heightFactor;
+    const float light = ((0.45f * clampedIntensity) * elevationFactor) + 0.55f;
+    const Rgb sky = {clamp01(base.r * light + glow * sun.r), clamp01(base.g * light + glow * sun.g),
+                     clamp01(base.b * light + glow * sun.b)};
+    char line[64];
+    std::snprintf(line, sizeof line, "  %.2f %.2f %.2f\n", static_cast<double>(sky.r),
+                  static_cast<double>(sky.g), static_cast<double>(sky.b));
+    return line;
+}
+
+TEST(SkyReport, referenceColourMatchesTheDocumentedValues) {
+    EXPECT_EQ(skyColorLine(5000, 0.5f, 0.8f), "  0.28 0.39 0.54\n");
+    EXPECT_EQ(skyColorLine(0, 0.5f, 0.8f), "  0.50 0.69 0.91\n");
+    EXPECT_EQ(skyColorLine(5000, 0.6f, 0.8f), "  0.27 0.39 0.54\n");
+    EXPECT_EQ(skyColorLine(5000, 0.5f, 0), "  0.16 0.23 0.33\n");
+    EXPECT_EQ(skyColorLine(0, 0, 1), "  0.89 0.74 0.73\n");
+    EXPECT_EQ(skyColorLine(1000000, 0.5f, 0.8f), "  0.02 0.05 0.11\n");
+}
+
+// --- What the console shows for each key ------------------------------------------------
+
+// The expected console text of a key sequence, from the documented effect of each key.
+class ExpectedConsole {
+public:
+    explicit ExpectedConsole(std::vector<std::string> programs) : programs_(std::move(programs)) {}
+
+    void press(char key) {
+        switch (key) {
+            case 'w': case 'W':
+                wireframe_ = !wireframe_;
+                text_ << "Wireframe: " << (wireframe_ ? "ВКЛ" : "ВЫКЛ") << "\n";
+                return;
+            case 'p': case 'P': report(); return;
+            case 'h': height_ -= 500.0f; if (height_ < 0.0f) height_ = 0.0f; report(); return;
+            case 'H': height_ += 500.0f; report(); return;
+            case 'e': elevation_ -= 0.05f; if (elevation_ < 0.0f) elevation_ = 0.0f; report(); return;
+            case 'E': elevation_ += 0.05f; report(); return;
+            case 'i': intensity_ -= 0.05f; if (intensity_ < 0.0f) intensity_ = 0.0f; report(); return;
+            case 'I': intensity_ += 0.05f; if (intensity_ > 1.0f) intensity_ = 1.0f; report(); return;
+            default: break;
+        }
+        if (key >= '1' && key <= '5' && static_cast<size_t>(key - '1') < programs_.size()) {
+            const size_t position = static_cast<size_t>(key - '1');
+            text_ << "Активирован шейдер: " << programs_[position] << "\n";
+            if (position == 4) report();
+        }
+    }
+
+    std::string text() const { return text_.str(); }
+
+private:
+    void report() {
+        text_ << "\n=== ЦВЕТ НЕБА ===\nПараметры:\n"
+              << "  height: " << height_ << "\n"
+              << "  sunElevation: " << elevation_ << "\n"
+              << "  sunIntensity: " << intensity_ << "\n"
+              << "Результат (RGB):\n"
+              << skyColorLine(height_, elevation_, intensity_);
+    }
+
+    std::vector<std::string> programs_;
+    bool wireframe_ = false;
+    float height_ = 5000.0f, elevation_ = 0.5f, intensity_ = 0.8f;
+    std::ostringstream text_;
+};
+
+const std::vector<std::string> kFivePrograms = {"Phong (освещение)", "Toon (мультяшный)",
+                                                "Normal (нормали)", "Wireframe Style", "Sky (небо)"};
+
+// What the viewer printed after its start-up (the current-shader line).
+std::string afterStartup(const std::string& out) {
+    const size_t current = out.find("\nТекущий шейдер: ");
+    if (current == std::string::npos) return "<no start-up in:\n" + out + ">";
+    return out.substr(out.find('\n', current + 1) + 1);
+}
+
+struct KeySequence {
+    const char* name;
+    std::vector<std::string> removedShaders;
+    std::vector<std::string> programs;  // the programs that build, in order
+    std::string keys;                   // each character one key press
+};
+
+void PrintTo(const KeySequence& c, std::ostream* os) { *os << c.name; }
+
+class Keys : public ::testing::TestWithParam<KeySequence> {};
+
+TEST_P(Keys, printTheirEffectLinesAndSkyReports) {
+    const KeySequence& c = GetParam();
+    ViewerSession viewer;
+    for (const std::string& file : c.removedShaders) viewer.workDir().remove(file);
+    viewer.workDir().write("cube.obj", kCube);
+    viewer.start({"cube.obj"});
+    ASSERT_TRUE(viewer.waitUntilReady()) << viewer.process().out() << viewer.process().err();
+
+    ExpectedConsole expected(c.programs);
+    for (char k : c.keys) {
+        ASSERT_TRUE(viewer.key(std::string(1, k)));
+        expected.press(k);
+    }
+    // The last report line goes out with printf and shows up at the next flush: compare at exit.
+    ASSERT_TRUE(viewer.key("Escape"));
+    EXPECT_EQ(viewer.waitForExit(), 0);
+    EXPECT_EQ(afterStartup(viewer.process().out()), expected.text());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Interaction, Keys,
+    ::testing::Values(
+        KeySequence{"digitsWireframeAndPrint", {}, kFivePrograms, "234511wWpPx60"},
+        KeySequence{"heightStopsAtZeroAndRisesAgain", {}, kFivePrograms, "hhhhhhhhhhhH"},
+        KeySequence{"elevationStepsAndIntensityStopsAtOne", {}, kFivePrograms, "eEiIIIIII"},
+        KeySequence{"intensityAndElevationStopAtZero", {}, kFivePrograms,
+                    "iiiiiiiiiiiiiiii" "eeeeeeeeeee"},
+        KeySequence{"skyMissingLeavesKeyFiveIdle",
+                    {"sky.frag"},
+                    {"Phong (освещение)", "Toon (мультяшный)", "Normal (нормали)", "Wireframe Style"},
+                    "5431p"},
+        KeySequence{"onlySkyBuiltIsKeyOne", {"vertex_shader.glsl"}, {"Sky (небо)"}, "23451p"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// --- The picture ---------------------------------------------------------------------------
+
+using Image = XServer::Image;
+constexpr unsigned char kClearColor[3] = {26, 26, 38};
+constexpr Milliseconds kPictureTimeout(15000);
+
+bool isClear(const Image& image, int x, int y) {
+    return std::equal(kClearColor, kClearColor + 3, image.at(x, y));
+}
+
+size_t modelPixels(const Image& image) {
+    size_t n = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) n += isClear(image, x, y) ? 0 : 1;
+    return n;
+}
+
+// A frame has been drawn: the corner shows the clear colour and the model shows somewhere.
+bool isDrawnFrame(const Image& image) {
+    return image.width > 0 && isClear(image, 0, 0) && modelPixels(image) > 0;
+}
+
+// Photographs the window until `done` holds for the picture; nullopt at the deadline.
+std::optional<Image> waitForPicture(ViewerSession& viewer, const std::function<bool(const Image&)>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + kPictureTimeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (auto image = viewer.x().screenshot(viewer.window()); image && done(*image)) return image;
+    }
+    return std::nullopt;
+}
+
+std::optional<Image> waitForChange(ViewerSession& viewer, const Image& from) {
+    return waitForPicture(viewer, [&](const Image& now) { return now.rgb != from.rgb; });
+}
+
+// A viewer on the bundled torus, ready, with its first frame drawn.
+struct TorusViewer {
+    ViewerSession viewer;
+    std::optional<std::string> model = readFile(std::string(MODEL_DIR) + "/torus.obj");
+    std::optional<Image> first;
+
+    // Without a window manager the window sits one pixel off the screen's top left corner,
+    // where it cannot be photographed whole; it is moved to (0, windowTop) first.
+    explicit TorusViewer(int windowTop = 0) {
+        viewer.start({std::string(MODEL_DIR) + "/torus.obj"});
+        if (!model || !viewer.waitUntilReady()) return;
+        if (!viewer.x().xdotool({"windowmove", "--sync", viewer.window(), "0", std::to_string(windowTop)}))
+            return;
+        first = waitForPicture(viewer, isDrawnFrame);
+    }
+    std::string startup() const {
+        return kAllShadersBuilt + loaded(countStatements(*model, "v"), countStatements(*model, "f")) +
+               ready("Phong (освещение)");
+    }
+    void escape() {
+        ASSERT_TRUE(viewer.key("Escape"));
+        EXPECT_EQ(viewer.waitForExit(), 0);
+    }
+};
+
+constexpr int kLeftButton = 1;
+constexpr int kRightButton = 3;
+
+TEST(Interaction, leftDragTurnsTheModel) {
+    TorusViewer t;
+    ASSERT_TRUE(t.first) << t.viewer.process().out() << t.viewer.process().err();
+    ASSERT_TRUE(t.viewer.drag(kLeftButton, 400, 300, 100, 0));
+    EXPECT_TRUE(waitForChange(t.viewer, *t.first));
+    t.escape();
+    EXPECT_EQ(t.viewer.process().out(), t.startup()) << "dragging prints nothing";
+}
+
+// The picture after one right-button drag by dy pixels (down is positive).
+std::optional<Image> afterRightDrag(int dy, size_t& startPixels) {
+    // Room above the window, so that a long upward drag is not stopped by the screen's edge.
+    TorusViewer t(400);
+    if (!t.first) return std::nullopt;
+    startPixels = modelPixels(*t.first);
+    if (!t.viewer.drag(kRightButton, 400, 300, 0, dy)) return std::nullopt;
+    auto image = waitForChange(t.viewer, *t.first);
+    t.escape();
+    return image;
+}
+
+TEST(Interaction, rightDragMovesTheCameraAndStopsAtTheSmallestDistance) {
+    size_t startPixels = 0;
+    const auto away = afterRightDrag(100, startPixels);
+    ASSERT_TRUE(away);
+    EXPECT_LT(modelPixels(*away), startPixels) << "moving away makes the model smaller";
+
+    const auto closest = afterRightDrag(-300, startPixels);
+    ASSERT_TRUE(closest);
+    EXPECT_GT(modelPixels(*closest), startPixels) << "moving in makes the model larger";
+
+    const auto further = afterRightDrag(-600, startPixels);
+    ASSERT_TRUE(further);
+    EXPECT_TRUE(further->rgb == closest->rgb) << "the camera comes no closer than distance 1";
+}
+
+TEST(Interaction, wireframeKeyTogglesLinesAndBack) {
+    TorusViewer t;
+    ASSERT_TRUE(t.first) << t.viewer.process().out() << t.viewer.process().err();
+
+    ASSERT_TRUE(t.viewer.key("w"));
+    ASSERT_TRUE(t.viewer.process().waitForStdout("Wireframe: ВКЛ\n", kViewerTimeout));
+    const auto lines = waitForChange(t.viewer, *t.first);
+    ASSERT_TRUE(lines) << "lines look different from filled triangles";
+    EXPECT_LT(modelPixels(*lines), modelPixels(*t.first));
+
+    ASSERT_TRUE(t.viewer.key("W"));
+    ASSERT_TRUE(t.viewer.process().waitForStdout("Wireframe: ВЫКЛ\n", kViewerTimeout));
+    EXPECT_TRUE(waitForPicture(t.viewer, [&](const Image& now) { return now.rgb == t.first->rgb; }))
+        << "filled triangles come back";
+
+    t.escape();
+    EXPECT_EQ(t.viewer.process().out(), t.startup() + "Wireframe: ВКЛ\nWireframe: ВЫКЛ\n");
+}
+
+}  // namespace
