@@ -285,6 +285,8 @@ bool parseDescriptor(int fd, LineParser& parser, size_t blockSize) {
             continue;
         }
         parser.parseLines(begin, lastNewline + 1);
+        // A line feed among the first three bytes rules out a mark; one met later is text.
+        atStart = false;
         held = end - (lastNewline + 1);
         std::memmove(buffer.get(), lastNewline + 1, held);
     }

@@ -1,0 +1,544 @@
+// The OBJ parser: keywords, corners, indices, numbers, line ends, and reading from files.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "model/obj_parser.h"
+#include "model/triangulate.h"
+
+namespace {
+
+using Indices = std::vector<int32_t>;
+
+// One entry of a vertex list, compared bit for bit so that NaNs and signed zeros count.
+struct Entry {
+    float x, y, z;
+    bool operator==(const Entry& o) const {
+        return std::memcmp(this, &o, sizeof *this) == 0;
+    }
+};
+
+void PrintTo(const Entry& e, std::ostream* os) { *os << '(' << e.x << ", " << e.y << ", " << e.z << ')'; }
+
+// A face as three plain vectors, so that gtest can compare and print it.
+struct FaceLists {
+    Indices v, t, n;
+    bool operator==(const FaceLists& o) const { return v == o.v && t == o.t && n == o.n; }
+};
+
+void printIndices(std::ostream& os, const Indices& list) {
+    os << '{';
+    for (size_t i = 0; i < list.size(); ++i) os << (i ? "," : "") << list[i];
+    os << '}';
+}
+
+void PrintTo(const FaceLists& f, std::ostream* os) {
+    *os << "v";
+    printIndices(*os, f.v);
+    *os << " t";
+    printIndices(*os, f.t);
+    *os << " n";
+    printIndices(*os, f.n);
+}
+
+// The parser's output in comparable form.
+struct Lists {
+    std::vector<Entry> vertices, normals, texCoords;
+    std::vector<FaceLists> faces;
+};
+
+// The parser's own output types, appended to by parseObjText and parseObjFile.
+struct Model {
+    std::vector<Vec3> vertices, normals, texCoords;
+    std::vector<Face> faces;
+    ObjLists lists() { return {vertices, normals, texCoords, faces}; }
+};
+
+Indices toVector(const IndexList& list) { return Indices(list.begin(), list.end()); }
+
+std::vector<Entry> toEntries(const std::vector<Vec3>& list) {
+    std::vector<Entry> out;
+    for (const Vec3& e : list) out.push_back({e.x, e.y, e.z});
+    return out;
+}
+
+Lists comparable(const Model& m) {
+    Lists out{toEntries(m.vertices), toEntries(m.normals), toEntries(m.texCoords), {}};
+    for (const Face& f : m.faces)
+        out.faces.push_back({toVector(f.vertexIndices), toVector(f.texCoordIndices),
+                             toVector(f.normalIndices)});
+    return out;
+}
+
+Lists parse(std::string_view text) {
+    Model m;
+    parseObjText(text, m.lists());
+    return comparable(m);
+}
+
+void expectSameLists(const Lists& got, const Lists& want) {
+    EXPECT_EQ(got.vertices, want.vertices);
+    EXPECT_EQ(got.normals, want.normals);
+    EXPECT_EQ(got.texCoords, want.texCoords);
+    EXPECT_EQ(got.faces, want.faces);
+}
+
+// Cases that only look at the faces: the index lists of every face, in file order.
+struct FaceCase {
+    std::string obj;
+    std::vector<FaceLists> faces;
+};
+
+void expectFaces(const std::vector<FaceCase>& cases) {
+    for (const FaceCase& c : cases) {
+        SCOPED_TRACE(c.obj);
+        EXPECT_EQ(parse(c.obj).faces, c.faces);
+    }
+}
+
+constexpr int32_t kMax = 2147483647;
+const std::string kFourVertices = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
+
+// Corners
+
+TEST(ObjCorners, cornerFormsFillOnlyTheListsTheyGive) {
+    std::vector<FaceCase> cases = {
+        {"f 1 2 3", {{{0, 1, 2}, {}, {}}}},
+        {"f 1/4 2/5 3/6", {{{0, 1, 2}, {3, 4, 5}, {}}}},
+        {"f 1//7 2//8 3//9", {{{0, 1, 2}, {}, {6, 7, 8}}}},
+        {"f 1/2/3 4/5/6 7/8/9", {{{0, 3, 6}, {1, 4, 7}, {2, 5, 8}}}},
+        {"f /2/3 /5/6", {{{}, {1, 4}, {2, 5}}}},
+        {"f 1/ 2/ 3/", {{{0, 1, 2}, {}, {}}}},
+        {"f 1// 2// 3//", {{{0, 1, 2}, {}, {}}}},
+        {"f / // 4", {{{3}, {}, {}}}},
+        // Each list keeps only what the corners give: the second normal is the third corner's.
+        {"f 1//1 2 3//3", {{{0, 1, 2}, {}, {0, 2}}}},
+        {"f 1/2/3/4 5/6/7/8", {{{0, 4}, {1, 5}, {2, 6}}}},
+        {"f 3x 4y/5z 6/7/8w", {{{2, 3, 5}, {4, 6}, {7}}}},
+        {"f +2 +3/+4", {{{1, 2}, {3}, {}}}},
+        {"f 0 5 0/0/0", {{{-1, 4, -1}, {-1}, {-1}}}},
+        {"f\t1 \t 2\v3\f4\r", {{{0, 1, 2, 3}, {}, {}}}},
+    };
+    // Past four corners a face's lists move out of line; every corner must come along.
+    FaceCase longFace{"f", {{}}};
+    for (int i = 1; i <= 40; ++i) {
+        longFace.obj += " " + std::to_string(i) + "/" + std::to_string(41 - i);
+        longFace.faces[0].v.push_back(i - 1);
+        longFace.faces[0].t.push_back(40 - i);
+    }
+    cases.push_back(longFace);
+    expectFaces(cases);
+}
+
+TEST(ObjCorners, negativeIndexIsRelativeToDefinedSoFar) {
+    expectFaces({
+        {kFourVertices + "f -4 -3 -2 -1\n" + kFourVertices + "f -4 -3 -2 -1\n",
+         {{{0, 1, 2, 3}, {}, {}}, {{4, 5, 6, 7}, {}, {}}}},
+        // Each part counts back in its own list.
+        {"v 0 0 0\nv 0 0 0\nv 0 0 0\nvt 0 0\nvt 0 0\nvn 0 0 1\nf -1/-1/-1 -3/-2/-1\n",
+         {{{2, 0}, {1, 0}, {0, 0}}}},
+        // Entries defined after the face do not count.
+        {"v 0 0 0\nf -1\nv 0 0 0\nv 0 0 0\nf -1\n", {{{0}, {}, {}}, {{2}, {}, {}}}},
+        // Reaching before the first entry stays out of range.
+        {"f -4 -3 -2", {{{-4, -3, -2}, {}, {}}}},
+        {"v 0 0 0\nvt 0 0\nf -2/-3 -1/-1", {{{-1, 0}, {-2, 0}, {}}}},
+    });
+}
+
+TEST(ObjCorners, negativeIndexCountsEntriesTheListsAlreadyHold) {
+    Model m;
+    m.vertices.assign(5, Vec3(0, 0, 0));
+    parseObjText("f -1 -5 -6", m.lists());
+    ASSERT_EQ(m.faces.size(), 1u);
+    EXPECT_EQ(toVector(m.faces[0].vertexIndices), (Indices{4, 0, -1}));
+}
+
+TEST(ObjCorners, malformedCornerIsLeftOutWholeButItsFaceIsKept) {
+    expectFaces({
+        {"f 1 - 2", {{{0, 1}, {}, {}}}},
+        {"f 1 a 2", {{{0, 1}, {}, {}}}},
+        {"f 1/x/3 2/2/2", {{{1}, {1}, {1}}}},
+        {"f 1/2/x 2/2/2", {{{1}, {1}, {1}}}},
+        {"f 1/2/3/x 2/2/2", {{{1}, {1}, {1}}}},
+        {"f --1 +-1 -+1 2", {{{1}, {}, {}}}},
+        {"f 4294967296 1", {{{0}, {}, {}}}},
+        {"f 99999999999999999999 1", {{{0}, {}, {}}}},
+        {"f 2147483648/1 -2147483649 1", {{{0}, {}, {}}}},
+        {"f 1/4294967297", {{}}},
+        {"f -", {{}}},
+        // The limits of the 32-bit range are read.
+        {"f 2147483647", {{{kMax - 1}, {}, {}}}},
+        {"v 0 0 0\nv 0 0 0\nf -2147483648", {{{2 - kMax - 1}, {}, {}}}},
+        {"f -2147483648", {{{-kMax - 1}, {}, {}}}},
+    });
+}
+
+// Lines and keywords
+
+TEST(ObjLines, commentStartsAnywhereOnALine) {
+    struct Case {
+        std::string obj;
+        Lists want;
+    };
+    const std::vector<Case> cases = {
+        {"f 1 2 3 # hole", {{}, {}, {}, {{{0, 1, 2}, {}, {}}}}},
+        {"f 1 2 3#4", {{}, {}, {}, {{{0, 1, 2}, {}, {}}}}},
+        {"f 1 2/3#/4", {{}, {}, {}, {{{0, 1}, {2}, {}}}}},
+        {"v 1 2 3#x", {{{1, 2, 3}}, {}, {}, {}}},
+        {"v 1 2#3", {{{1, 2, 0}}, {}, {}, {}}},
+        {"vn 0 0 1 # up\nvt 0.5 1 # top", {{}, {{0, 0, 1}}, {{0.5f, 1, 0}}, {}}},
+        {"#v 1 2 3\n  # f 1 2 3\n#", {}},
+        {"f# 1 2 3", {{}, {}, {}, {{}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.obj);
+        expectSameLists(parse(c.obj), c.want);
+    }
+}
+
+TEST(ObjLines, keywordIsAWholeCaseSensitiveWord) {
+    struct Case {
+        std::string obj;
+        Lists want;
+    };
+    const std::vector<Case> cases = {
+        {"V 1 2 3\nVN 0 0 1\nVT 1 1\nF 1 2 3", {}},
+        {"vp 1 2 3\nvertex 1 2 3\nvn1 2 3\nfo 1 2 3\nvw 1 0.5\nl 1 2\np 1", {}},
+        {" \t v 1 2 3\n\t\tf 1 2 3", {{{1, 2, 3}}, {}, {}, {{{0, 1, 2}, {}, {}}}}},
+        {"v\t1\t2\t3\nvn\v0\f0\r1", {{{1, 2, 3}}, {{0, 0, 1}}, {}, {}}},
+        {"vt 0.25 0.75 0.5", {{}, {}, {{0.25f, 0.75f, 0}}, {}}},
+        {"v 1 2 3 4", {{{1, 2, 3}}, {}, {}, {}}},
+        {"vn 1 2 3 4 5 6", {{}, {{1, 2, 3}}, {}, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.obj);
+        expectSameLists(parse(c.obj), c.want);
+    }
+}
+
+TEST(ObjLines, everyVertexAndFaceLineAppendsOneEntry) {
+    struct Case {
+        std::string obj;
+        Lists want;
+    };
+    const std::vector<Case> cases = {
+        {"v\nvn\nvt", {{{0, 0, 0}}, {{0, 0, 0}}, {{0, 0, 0}}, {}}},
+        {"v 1\nvn 1 2\nvt 3", {{{1, 0, 0}}, {{1, 2, 0}}, {{3, 0, 0}}, {}}},
+        {"v 1 x\nvn 2 -\nvt 3 .", {{{1, 0, 0}}, {{2, 0, 0}}, {{3, 0, 0}}, {}}},
+        {"v x y z", {{{0, 0, 0}}, {}, {}, {}}},
+        {"v 3.1+e2", {{{3.1f, 0, 0}}, {}, {}, {}}},
+        {"f", {{}, {}, {}, {{}}}},
+        {"f \r", {{}, {}, {}, {{}}}},
+        {"f 1 2", {{}, {}, {}, {{{0, 1}, {}, {}}}}},
+        {"f 1\nf\nf 2 3 4", {{}, {}, {}, {{{0}, {}, {}}, {}, {{1, 2, 3}, {}, {}}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.obj);
+        expectSameLists(parse(c.obj), c.want);
+    }
+}
+
+TEST(ObjLines, byteOrderMarkIsSkippedOnlyAtTheStart) {
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        std::string obj;
+        size_t vertices;
+    };
+    const std::vector<Case> cases = {
+        {bom + "v 1 2 3\nv 4 5 6", 2},
+        {"v 1 2 3\n" + bom + "v 4 5 6", 1},
+        {"\n" + bom + "v 4 5 6", 0},
+        {bom + bom + "v 1 2 3", 0},
+        {bom, 0},
+        {"\xEF\xBB", 0},
+        {"\xEF\xBB" "v 1 2 3", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.obj));
+        EXPECT_EQ(parse(c.obj).vertices.size(), c.vertices);
+    }
+}
+
+const std::string kSample =
+    "# a quad and a triangle\n"
+    "v 0 0 0\n"
+    "v 1 0 0 # right\n"
+    "v 1 1 0\n"
+    "  v 0 1 0\n"
+    "\n"
+    "vt 0 0\n"
+    "vt 1 1\n"
+    "vn 0 0 1\n"
+    "f 1/1/1 2/2/1 3/1/1 4/2/1\n"
+    "f -3 -2 -1\n"
+    "f 1//1 2 3//1";
+
+std::string withCrLf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+TEST(ObjLines, lineEndsDoNotChangeTheLists) {
+    const Lists want = parse(kSample);
+    ASSERT_EQ(want.vertices.size(), 4u);
+    ASSERT_EQ(want.faces.size(), 3u);
+    EXPECT_EQ(want.faces[2], (FaceLists{{0, 1, 2}, {}, {0, 0}}));
+    const std::vector<std::string> variants = {withCrLf(kSample), kSample + "\n",
+                                               withCrLf(kSample) + "\r\n", kSample + "\n\n\r\n"};
+    for (const std::string& text : variants) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        expectSameLists(parse(text), want);
+    }
+}
+
+TEST(ObjLines, oddBytesInLinesAreReadWithoutHarm) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string obj;
+        Lists want;
+    };
+    const std::vector<Case> cases = {
+        {"\r\r\r\r", {}},
+        {"v 0 0 0\rv 1 1 1\rf 1 2 3\r", {{{0, 0, 0}}, {}, {}, {}}},
+        {"\0\0\0\nv 1 2 3"s, {{{1, 2, 3}}, {}, {}, {}}},
+        {"# abc\0def\nv 1 2\0" "3\nf 1 2\0 3"s, {{{1, 2, 0}}, {}, {}, {{{0, 1, 2}, {}, {}}}}},
+        {"v\0 1 2 3"s, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.obj));
+        expectSameLists(parse(c.obj), c.want);
+    }
+}
+
+// Numbers
+
+uint32_t bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+TEST(ObjNumbers, numbersAreCorrectlyRoundedFloats) {
+    const char* const numbers[] = {
+        "0", "-0", "+1", "2.", ".5", "-.5", "+.25", "1e2", "1E-3", "2.e01", "-7e+02", ".8e-001",
+        "0.1", "0.3", "1.1", "123.456", "0.123457", "1.234567", "12.345678",
+        "0.12345678", "1.23456789", "3.14159265", "0.1234567890123", "16777216", "16777217",
+        "16777219", "0.16777217", "1677721.7", "4294967296", "99999999999999999999",
+        "123456789012345678901234567890", "1.00000005960464477539062499",
+        "1.000000059604644775390625", "1.00000005960464477539062501", "9999999999.5",
+        "0.0000000001", "3.4028234e38", "3.40282347e38", "3.40282357e38", "3.4028236e38",
+        "-3.4028235e38", "1.17549435e-38", "1.1754942e-38", "1e-40", "1.4e-45", "1e-45",
+        "7.1e-46", "7e-46", "1e999", "-1e999", "1e-999", "-1e-999",
+    };
+    std::string text;
+    for (const char* n : numbers) text += std::string("v ") + n + " " + n + " " + n + "\n";
+    const Lists got = parse(text);
+    ASSERT_EQ(got.vertices.size(), std::size(numbers));
+    for (size_t i = 0; i < std::size(numbers); ++i) {
+        SCOPED_TRACE(numbers[i]);
+        const float want = std::strtof(numbers[i], nullptr);
+        for (float component : {got.vertices[i].x, got.vertices[i].y, got.vertices[i].z})
+            EXPECT_EQ(bits(component), bits(want));
+    }
+    EXPECT_EQ(got.vertices[std::size(numbers) - 4].x, INFINITY);
+    EXPECT_EQ(got.vertices[std::size(numbers) - 3].x, -INFINITY);
+}
+
+TEST(ObjNumbers, nanAndInfinityAreStoredAsRead) {
+    const Lists got = parse("v nan -nan inf\nvn -inf infinity NaN\nvt +inf nan");
+    ASSERT_EQ(got.vertices.size(), 1u);
+    ASSERT_EQ(got.normals.size(), 1u);
+    ASSERT_EQ(got.texCoords.size(), 1u);
+    EXPECT_TRUE(std::isnan(got.vertices[0].x));
+    EXPECT_TRUE(std::isnan(got.vertices[0].y));
+    EXPECT_EQ(got.vertices[0].z, INFINITY);
+    EXPECT_EQ(got.normals[0].x, -INFINITY);
+    EXPECT_EQ(got.normals[0].y, INFINITY);
+    EXPECT_TRUE(std::isnan(got.normals[0].z));
+    EXPECT_EQ(got.texCoords[0].x, INFINITY);
+    EXPECT_TRUE(std::isnan(got.texCoords[0].y));
+    EXPECT_EQ(got.texCoords[0].z, 0.0f);
+}
+
+// Files
+
+class ObjFile : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = testing::TempDir() + "obj_parser_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        for (const std::string& f : files_) std::remove(f.c_str());
+        ::rmdir(dir_.c_str());
+    }
+
+    std::string write(const std::string& name, const std::string& text) {
+        const std::string path = dir_ + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        files_.push_back(path);
+        return path;
+    }
+
+    std::string dir_;
+    std::vector<std::string> files_;
+};
+
+Lists parseFile(const std::string& path, size_t blockSize, ObjReadStatus& status) {
+    Model m;
+    status = parseObjFile(path, m.lists(), blockSize);
+    return comparable(m);
+}
+
+std::string longFace(int corners) {
+    std::string line = "f";
+    for (int i = 0; i < corners; ++i) line += " " + std::to_string(i % 4 + 1) + "//1";
+    return line;
+}
+
+TEST_F(ObjFile, readingInSmallBlocksGivesTheSameListsAsText) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::vector<std::string> texts = {
+        kSample,
+        withCrLf(kSample) + "\r\n",
+        bom + "v 9 9 9\n" + kSample,
+        bom + "\n" + kSample,
+        bom,
+        "\xEF\xBB",
+        "",
+        "\n",
+        // A mark after a line break is text, whatever the block size.
+        "\n" + bom + "v 1 2 3\n",
+        "\n\n" + bom + "v 1 2 3\nv 4 5 6",
+        kFourVertices + longFace(60) + "\n" + longFace(7) + "\n" + longFace(200),
+    };
+    for (size_t t = 0; t < texts.size(); ++t) {
+        const Lists want = parse(texts[t]);
+        const std::string path = write("text" + std::to_string(t) + ".obj", texts[t]);
+        for (size_t blockSize : {size_t(1), size_t(2), size_t(7), size_t(64), kObjReadBlockSize}) {
+            SCOPED_TRACE(testing::PrintToString(texts[t]) + " in blocks of " +
+                         std::to_string(blockSize));
+            ObjReadStatus status;
+            const Lists got = parseFile(path, blockSize, status);
+            EXPECT_EQ(status, ObjReadStatus::ok);
+            expectSameLists(got, want);
+        }
+    }
+}
+
+TEST_F(ObjFile, missingFileCannotBeOpened) {
+    for (const std::string& path : {dir_ + "/missing.obj", std::string()}) {
+        SCOPED_TRACE(path);
+        ObjReadStatus status;
+        const Lists got = parseFile(path, kObjReadBlockSize, status);
+        EXPECT_EQ(status, ObjReadStatus::cannotOpen);
+        expectSameLists(got, {});
+    }
+}
+
+TEST_F(ObjFile, directoryCannotBeReadAndLeavesTheListsAsTheyWere) {
+    Model m;
+    parseObjText(kSample, m.lists());
+    const Lists before = comparable(m);
+    EXPECT_EQ(parseObjFile(dir_, m.lists(), 2), ObjReadStatus::cannotRead);
+    expectSameLists(comparable(m), before);
+}
+
+TEST_F(ObjFile, fileIsAppendedToWhatTheListsHold) {
+    Model m;
+    parseObjText(kSample, m.lists());
+    EXPECT_EQ(parseObjFile(write("sample.obj", kSample), m.lists()), ObjReadStatus::ok);
+    const Lists twice = comparable(m);
+    const Lists once = parse(kSample);
+    EXPECT_EQ(twice.vertices.size(), 2 * once.vertices.size());
+    EXPECT_EQ(twice.faces.size(), 2 * once.faces.size());
+    // "f -3 -2 -1" of the second copy counts back from the eight positions then defined.
+    EXPECT_EQ(twice.faces[once.faces.size() + 1].v, (Indices{5, 6, 7}));
+}
+
+TEST_F(ObjFile, fifoIsReadToTheEnd) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "v " + std::to_string(i) + " 0.5 -1\nf -1 -2 -3\n";
+    const std::string path = dir_ + "/model.fifo";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    files_.push_back(path);
+    std::thread writer([&] { std::ofstream(path, std::ios::binary) << text; });
+    ObjReadStatus status;
+    const Lists got = parseFile(path, 4096, status);
+    writer.join();
+    EXPECT_EQ(status, ObjReadStatus::ok);
+    ASSERT_EQ(got.vertices.size(), 20000u);
+    EXPECT_EQ(got.vertices.back(), (Entry{19999, 0.5f, -1}));
+    expectSameLists(got, parse(text));
+}
+
+// Files from the test folders of other OBJ parsers: real-world shapes of the format.
+TEST(ObjCorpus, realWorldFilesGiveTheirStatementCounts) {
+    struct Case {
+        const char* file;
+        size_t vertices, texCoords, normals, faces, trianglesKept;
+    };
+    const std::vector<Case> cases = {
+        // Blocks of v lines each followed by "f -4 -3 -2 -1".
+        {"cornell_box.obj", 76, 0, 0, 18, 36},
+        // nan, -nan, inf and 1.#IND; an indented, commented-out face.
+        {"test-nan.obj", 76, 0, 0, 18, 36},
+        // CR LF, negative indices, l and p lines.
+        {"primitives.obj", 8, 0, 0, 2, 4},
+        // One face of 936 corners on a 1874-byte line.
+        {"box_longline.obj", 8, 0, 0, 6, 944},
+        {"box_without_lineending.obj", 8, 0, 0, 6, 12},
+        {"bom_utf8.obj", 3, 0, 0, 1, 1},
+        {"inline_comments.obj", 3, 0, 0, 1, 1},
+        {"nul_in_comment.obj", 3, 0, 0, 1, 1},
+        // 5555555550, -5555555550, 2147483648, -2147483649 as third corners.
+        {"index_overflow.obj", 3, 0, 0, 5, 1},
+        // "+1", "2.", "2.e01", "3.1+e2".
+        {"number_formats.obj", 15, 0, 0, 1, 1},
+        // Corners "2/2/".
+        {"jacked.obj", 8, 8, 0, 12, 12},
+        {"invalid__empty.obj", 0, 0, 0, 0, 0},
+        // Carriage returns alone do not end lines: one v line holding the whole file.
+        {"bare_cr.obj", 1, 0, 0, 0, 0},
+        // UTF-16: a NUL before every keyword, so no line has one.
+        {"box_UTF16BE.obj", 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = std::string(TEST_DATA_DIR) + "/obj/" + c.file;
+        Model m;
+        ASSERT_EQ(parseObjFile(path, m.lists()), ObjReadStatus::ok);
+        EXPECT_EQ(m.vertices.size(), c.vertices);
+        EXPECT_EQ(m.texCoords.size(), c.texCoords);
+        EXPECT_EQ(m.normals.size(), c.normals);
+        EXPECT_EQ(m.faces.size(), c.faces);
+        std::vector<float> vertexData, normalData;
+        triangulateFaces(m.vertices, m.normals, m.faces, vertexData, normalData);
+        EXPECT_EQ(vertexData.size(), 9 * c.trianglesKept);
+
+        ObjReadStatus status;
+        const Lists byteByByte = parseFile(path, 1, status);
+        EXPECT_EQ(status, ObjReadStatus::ok);
+        expectSameLists(byteByByte, comparable(m));
+    }
+}
+
+}  // namespace
