@@ -88,16 +88,19 @@ std::optional<std::pair<int, int>> XServer::windowSize(const std::string& window
 }
 
 std::optional<XServer::Image> XServer::screenshot(const std::string& window) const {
-    const auto size = windowSize(window);
-    if (!size) return std::nullopt;
-    const CommandResult r =
-        runCommand({"import", "-window", window, "-depth", "8", "rgb:-"}, env());
+    // Binary PPM carries its own size: a window partly off the screen (freeglut places it at
+    // (-1, -1) when no window manager runs) is captured smaller than its geometry says.
+    const CommandResult r = runCommand({"import", "-window", window, "-depth", "8", "ppm:-"}, env());
+    if (!r.exitCode || *r.exitCode != 0) return std::nullopt;
+    std::istringstream header(r.out);
+    std::string magic;
+    int maxValue = 0;
     Image image;
-    image.width = size->first;
-    image.height = size->second;
-    if (!r.exitCode || *r.exitCode != 0 ||
-        r.out.size() != static_cast<size_t>(image.width) * image.height * 3)
-        return std::nullopt;
-    image.rgb.assign(r.out.begin(), r.out.end());
+    header >> magic >> image.width >> image.height >> maxValue;
+    if (magic != "P6" || maxValue != 255 || image.width <= 0 || image.height <= 0) return std::nullopt;
+    const size_t start = static_cast<size_t>(header.tellg()) + 1;  // one white-space byte
+    const size_t bytes = static_cast<size_t>(image.width) * image.height * 3;
+    if (r.out.size() < start + bytes) return std::nullopt;
+    image.rgb.assign(r.out.begin() + start, r.out.begin() + start + bytes);
     return image;
 }

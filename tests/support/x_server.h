@@ -29,7 +29,8 @@ public:
     std::optional<std::string> waitForWindow(const std::string& titlePrefix, Milliseconds timeout) const;
     // The window's size in pixels, from xdotool getwindowgeometry.
     std::optional<std::pair<int, int>> windowSize(const std::string& window) const;
-    // A screenshot of the window as rows of RGB bytes (import -window ... rgb:-).
+    // A screenshot of the window as rows of RGB bytes; the part of a window off the screen is
+    // not in it, so the size can be smaller than the window.
     struct Image {
         int width = 0, height = 0;
         std::vector<unsigned char> rgb;
