@@ -13,12 +13,15 @@ constexpr GLsizei kInfoLogSize = 512;
 
 std::string loadShaderSource(const std::string& path) {
     std::ifstream file(path, std::ios::in);
-    if (!file.is_open()) {
+    std::stringstream contents;
+    if (file.is_open() && file.peek() != std::ifstream::traits_type::eof()) contents << file.rdbuf();
+    // A directory opens like a file and fails only when read: the peek tells it from an empty
+    // file. Once a byte has been seen the insertion copies at least that one, so its failure
+    // means a read error part way. Both are reported like a file that cannot be opened.
+    if (!file.is_open() || file.bad() || contents.fail()) {
         std::cerr << "Не удалось открыть файл шейдера: " << path << std::endl;
         return std::string();
     }
-    std::stringstream contents;
-    contents << file.rdbuf();
     return contents.str();
 }
 

@@ -8,8 +8,9 @@
 
 #include <string>
 
-// The whole file at path, byte for byte. Empty when the file cannot be opened (reported as
-// "Не удалось открыть файл шейдера: <path>") or holds no bytes (not reported).
+// The whole file at path, byte for byte. Empty when the file cannot be opened or read (a
+// directory, a read error part way; reported as "Не удалось открыть файл шейдера: <path>") or
+// holds no bytes (not reported).
 std::string loadShaderSource(const std::string& path);
 
 // Compiles one stage (GL_VERTEX_SHADER or GL_FRAGMENT_SHADER). GL reads the source up to its
