@@ -1,0 +1,338 @@
+// The real viewer in set-ups that go wrong around it: a model path that is a directory, a device
+// or a pipe, files it may not read, and shader files that are missing, empty, directories,
+// unreadable, not GLSL or huge. Nothing may crash; each failure is told in the viewer's own
+// words and ends with the exit code of its kind.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/viewer_session.h"
+
+namespace {
+
+const std::string kTriangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+const char* const kOpenFailure = "Не удалось открыть файл шейдера: ";
+
+struct CatalogueEntry {
+    const char* name;
+    const char* vertexFile;
+    const char* fragmentFile;
+};
+constexpr CatalogueEntry kCatalogue[] = {
+    {"Phong (освещение)", "vertex_shader.glsl", "fragment_shader.glsl"},
+    {"Toon (мультяшный)", "vertex_shader.glsl", "toon_fragment.glsl"},
+    {"Normal (нормали)", "vertex_shader.glsl", "normal_fragment.glsl"},
+    {"Wireframe Style", "vertex_shader.glsl", "wireframe_fragment.glsl"},
+    {"Sky (небо)", "sky_vertex.glsl", "sky.frag"},
+};
+using Built = std::array<bool, 5>;
+constexpr Built kAllBuilt = {true, true, true, true, true};
+
+// The catalogue report on standard output for the programs that built.
+std::string catalogueReport(const Built& built) {
+    std::string out;
+    int count = 0;
+    for (size_t i = 0; i < built.size(); ++i) {
+        out += std::string(built[i] ? "✓ Загружен: " : "✗ Ошибка: ") + kCatalogue[i].name + "\n";
+        count += built[i];
+    }
+    return count == 0 ? out : out + "\nДоступно шейдеров: " + std::to_string(count) + "\n";
+}
+
+std::string loadReport(size_t vertices, size_t faces) {
+    return "Модель загружена успешно!\nВершин: " + std::to_string(vertices) +
+           "\nГраней: " + std::to_string(faces) + "\n";
+}
+
+std::string notFoundReport(const std::string& path) {
+    return "Модель '" + path + "' не найдена!\nНе удалось загрузить модель.\n";
+}
+
+void makeDirectory(const TempDir& dir, const std::string& name) {
+    dir.remove(name);
+    ASSERT_EQ(::mkdir(dir.file(name).c_str(), 0755), 0) << name;
+}
+
+void makeUnreadable(const TempDir& dir, const std::string& name) {
+    ASSERT_EQ(::chmod(dir.file(name).c_str(), 0), 0) << name;
+}
+
+// The command that runs the rest of a command line as a user without privileges over the
+// test's files. Root reads a file whatever its mode, so as root the viewer is run as nobody;
+// nullopt (with the reason) when that is impossible here.
+std::optional<std::vector<std::string>> unprivilegedPrefix(std::string& whyNot) {
+    if (::geteuid() != 0) return std::vector<std::string>{};
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody) {
+        whyNot = "running as root, which reads files without read permission anyway, and there "
+                 "is no user nobody to run the viewer as";
+        return std::nullopt;
+    }
+    const std::vector<std::string> prefix = {"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
+                                             "--regid=" + std::to_string(nobody->pw_gid),
+                                             "--clear-groups"};
+    std::vector<std::string> probe = prefix;
+    probe.insert(probe.end(), {"test", "-x", VIEWER_BINARY});
+    const CommandResult r = runCommand(probe);
+    if (!r.exitCode || *r.exitCode != 0) {
+        whyNot = "running as root, which reads files without read permission anyway, and user "
+                 "nobody cannot run " + std::string(VIEWER_BINARY) + " through setpriv";
+        return std::nullopt;
+    }
+    return prefix;
+}
+
+// Lets another user into the session's directory and its shader files.
+void shareWorkDir(const TempDir& dir) {
+    ::chmod(dir.path().c_str(), 0755);
+    for (const std::string& name : kShaderFiles) ::chmod(dir.file(name).c_str(), 0644);
+}
+
+struct Outcome {
+    std::optional<int> exitCode;
+    std::string out, err;
+};
+
+// Runs the viewer (after `prefix`, a command that switches user, when not empty) in the
+// session's directory on its X server. When the start-up is expected to finish, waits for the
+// current-shader line and the window, and presses ESC. `started` runs right after the start.
+Outcome runViewer(ViewerSession& viewer, const std::vector<std::string>& prefix,
+                  const std::vector<std::string>& args, bool startsUp,
+                  const std::function<void()>& started = {}) {
+    ProcessOptions options;
+    options.args = prefix;
+    options.args.push_back(VIEWER_BINARY);
+    options.args.insert(options.args.end(), args.begin(), args.end());
+    options.workDir = viewer.workDir().path();
+    options.env = viewer.x().env();
+    options.stdinText = "";
+    ChildProcess child(options);
+    if (started) started();
+    if (startsUp && child.waitForStdout("\nТекущий шейдер: ", kViewerTimeout)) {
+        if (const auto window = viewer.x().waitForWindow(kWindowTitlePrefix, kViewerTimeout)) {
+            viewer.x().xdotool({"mousemove", "--window", *window, "400", "300"});
+            viewer.x().xdotool({"key", "Escape"});
+        }
+    }
+    Outcome outcome;
+    outcome.exitCode = child.wait(kViewerTimeout);
+    outcome.out = child.out();
+    outcome.err = child.err();
+    return outcome;
+}
+
+// The model path given to the viewer.
+
+struct BrokenModel {
+    const char* name;
+    std::string (*arrange)(const TempDir& dir);  // prepares the directory, returns the argument
+    bool unprivileged;                           // the case needs a user without root's rights
+    std::optional<std::pair<size_t, size_t>> counts;  // vertices and faces; nullopt: not found
+};
+void PrintTo(const BrokenModel& c, std::ostream* os) { *os << c.name; }
+
+const BrokenModel kBrokenModels[] = {
+    {"pathIsADirectory",
+     [](const TempDir& dir) {
+         makeDirectory(dir, "model.obj");
+         return std::string("model.obj");
+     },
+     false, std::nullopt},
+    {"devNullIsAnEmptyModel", [](const TempDir&) { return std::string("/dev/null"); }, false,
+     std::make_pair(size_t(0), size_t(0))},
+    {"fileWithoutReadPermission",
+     [](const TempDir& dir) {
+         dir.write("model.obj", kTriangle);
+         makeUnreadable(dir, "model.obj");
+         return std::string("model.obj");
+     },
+     true, std::nullopt},
+};
+
+class BrokenModelPath : public testing::TestWithParam<BrokenModel> {};
+
+TEST_P(BrokenModelPath, loadsOrIsReportedNotFound) {
+    const BrokenModel& c = GetParam();
+    ViewerSession viewer;
+    std::vector<std::string> prefix;
+    if (c.unprivileged) {
+        std::string whyNot;
+        const auto p = unprivilegedPrefix(whyNot);
+        if (!p) GTEST_SKIP() << whyNot;
+        prefix = *p;
+        shareWorkDir(viewer.workDir());
+    }
+    const std::string path = c.arrange(viewer.workDir());
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+
+    const Outcome o = runViewer(viewer, prefix, {path}, c.counts.has_value());
+    const std::string catalogue = catalogueReport(kAllBuilt);
+    if (c.counts) {
+        EXPECT_EQ(o.exitCode, 0);
+        EXPECT_EQ(o.out.rfind(catalogue + loadReport(c.counts->first, c.counts->second), 0), 0u)
+            << o.out;
+    } else {
+        EXPECT_EQ(o.exitCode, 1);
+        EXPECT_EQ(o.out, catalogue + notFoundReport(path));
+    }
+    EXPECT_EQ(o.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Broken, BrokenModelPath, testing::ValuesIn(kBrokenModels),
+                         [](const testing::TestParamInfo<BrokenModel>& c) {
+                             return std::string(c.param.name);
+                         });
+
+// A pipe has no size and arrives in pieces; the model must read exactly like the file would.
+TEST(ModelFromAPipe, loadsLikeTheSameFile) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "v " + std::to_string(i) + " 0.5 -0.25\n";
+    for (int i = 1; i + 2 <= 20000; i += 2) text += "f " + std::to_string(i) + " " +
+                                                    std::to_string(i + 1) + " " +
+                                                    std::to_string(i + 2) + "\n";
+    ASSERT_GT(text.size(), size_t(4) << 16);  // several pipe buffers
+
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    // Only the read end goes to the viewer: with the write end it would never see the end.
+    ASSERT_EQ(::fcntl(fds[0], F_SETFD, 0), 0);
+    const std::string path = "/proc/self/fd/" + std::to_string(fds[0]);
+
+    ViewerSession viewer;
+    std::thread writer;
+    const Outcome o = runViewer(viewer, {}, {path}, true, [&] {
+        ::close(fds[0]);
+        writer = std::thread([&] {
+            size_t done = 0;
+            while (done < text.size()) {
+                const ssize_t n = ::write(fds[1], text.data() + done, text.size() - done);
+                if (n <= 0) break;
+                done += static_cast<size_t>(n);
+            }
+            ::close(fds[1]);
+        });
+    });
+    writer.join();
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.out.rfind(catalogueReport(kAllBuilt) + loadReport(20000, 9999), 0), 0u) << o.out;
+    EXPECT_EQ(o.err, "");
+}
+
+// The shader files.
+
+std::string shaderSource(const std::string& name) {
+    return readFile(std::string(SHADER_DIR) + "/" + name).value_or("");
+}
+
+struct BrokenShaders {
+    const char* name;
+    void (*arrange)(const TempDir& dir);
+    bool unprivileged;  // the case needs a user without root's rights
+    Built built;
+    std::string err;          // standard error, exactly, or its start when compileLog is set
+    bool compileLog = false;  // err is followed by the GL compiler's log
+};
+void PrintTo(const BrokenShaders& c, std::ostream* os) { *os << c.name; }
+
+std::string openFailures(std::initializer_list<const char*> files) {
+    std::string out;
+    for (const char* f : files) out += kOpenFailure + std::string(f) + "\n";
+    return out;
+}
+
+std::string everyFileOpenFailure() {
+    std::string out;
+    for (const CatalogueEntry& e : kCatalogue) out += openFailures({e.vertexFile, e.fragmentFile});
+    return out;
+}
+
+constexpr Built kAllButSky = {true, true, true, true, false};
+const std::string kNoneBuilt = "Не удалось загрузить ни один шейдер!\n";
+
+const BrokenShaders kBrokenShaders[] = {
+    {"skyFragmentMissing", [](const TempDir& dir) { dir.remove("sky.frag"); }, false, kAllButSky,
+     openFailures({"sky.frag"})},
+    {"skyFragmentEmpty", [](const TempDir& dir) { dir.write("sky.frag", ""); }, false, kAllButSky,
+     ""},
+    {"skyFragmentIsADirectory", [](const TempDir& dir) { makeDirectory(dir, "sky.frag"); }, false,
+     kAllButSky, openFailures({"sky.frag"})},
+    {"skyFragmentWithoutReadPermission",
+     [](const TempDir& dir) { makeUnreadable(dir, "sky.frag"); }, true, kAllButSky,
+     openFailures({"sky.frag"})},
+    {"skyFragmentIsNotGlsl",
+     [](const TempDir& dir) { dir.write("sky.frag", "Это не шейдер, а письмо.\n{ return; }\n"); },
+     false, kAllButSky, "Ошибка компиляции шейдера:\n", true},
+    {"skyFragmentPaddedPastTenMegabytes",
+     [](const TempDir& dir) {
+         dir.write("sky.frag", shaderSource("sky.frag") + "\n// " +
+                                   std::string((10 << 20) + 1, 'x') + "\n/*\n" +
+                                   std::string(1 << 20, '\n') + "*/\n");
+     },
+     false, kAllBuilt, ""},
+    {"sharedVertexStageIsADirectory",
+     [](const TempDir& dir) { makeDirectory(dir, "vertex_shader.glsl"); }, false,
+     {false, false, false, false, true},
+     openFailures({"vertex_shader.glsl", "vertex_shader.glsl", "vertex_shader.glsl",
+                   "vertex_shader.glsl"})},
+    {"everyFileEmpty",
+     [](const TempDir& dir) {
+         for (const std::string& name : kShaderFiles) dir.write(name, "");
+     },
+     false, {}, kNoneBuilt},
+    {"everyFileADirectory",
+     [](const TempDir& dir) {
+         for (const std::string& name : kShaderFiles) makeDirectory(dir, name);
+     },
+     false, {}, everyFileOpenFailure() + kNoneBuilt},
+};
+
+class BrokenShaderFiles : public testing::TestWithParam<BrokenShaders> {};
+
+TEST_P(BrokenShaderFiles, leaveOutTheirProgramsOrEndTheStartUp) {
+    const BrokenShaders& c = GetParam();
+    ViewerSession viewer;
+    viewer.workDir().write("model.obj", kTriangle);
+    std::vector<std::string> prefix;
+    if (c.unprivileged) {
+        std::string whyNot;
+        const auto p = unprivilegedPrefix(whyNot);
+        if (!p) GTEST_SKIP() << whyNot;
+        prefix = *p;
+        shareWorkDir(viewer.workDir());
+    }
+    c.arrange(viewer.workDir());
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+
+    const bool anyBuilt = c.built != Built{};
+    const Outcome o = runViewer(viewer, prefix, {"model.obj"}, anyBuilt);
+    if (anyBuilt) {
+        EXPECT_EQ(o.exitCode, 0);
+        EXPECT_EQ(o.out.rfind(catalogueReport(c.built) + loadReport(3, 1), 0), 0u) << o.out;
+    } else {
+        EXPECT_EQ(o.exitCode, 1);
+        EXPECT_EQ(o.out, catalogueReport(c.built));
+    }
+    if (c.compileLog) {
+        EXPECT_EQ(o.err.rfind(c.err, 0), 0u) << o.err;
+        EXPECT_GT(o.err.size(), c.err.size() + 1) << "no compiler log: " << o.err;
+    } else {
+        EXPECT_EQ(o.err, c.err);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Broken, BrokenShaderFiles, testing::ValuesIn(kBrokenShaders),
+                         [](const testing::TestParamInfo<BrokenShaders>& c) {
+                             return std::string(c.param.name);
+                         });
+
+}  // namespace
