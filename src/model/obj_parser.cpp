@@ -2,32 +2,42 @@
 #include "model/obj_parser.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 
 namespace {
 
-// Character classes of the format: white space inside a line, and what ends a word.
+// Character classes of the format: white space inside a line, and what ends a word. Every line
+// handed to parseLine is followed by its line feed, so the fast paths scan without bounds checks
+// and stop at the line feed as at any other word end.
 struct CharTable {
     bool space[256] = {};
     bool wordEnd[256] = {};
+    bool wordOrLineEnd[256] = {};
     constexpr CharTable() {
         for (unsigned char c : {' ', '\t', '\r', '\v', '\f'}) space[c] = wordEnd[c] = true;
         wordEnd[static_cast<unsigned char>('#')] = true;
+        for (int c = 0; c < 256; ++c) wordOrLineEnd[c] = wordEnd[c];
+        wordOrLineEnd[static_cast<unsigned char>('\n')] = true;
     }
 };
 constexpr CharTable kChars;
 
 bool isSpace(char c) { return kChars.space[static_cast<unsigned char>(c)]; }
 bool endsWord(char c) { return kChars.wordEnd[static_cast<unsigned char>(c)]; }
+bool endsWordOrLine(char c) { return kChars.wordOrLineEnd[static_cast<unsigned char>(c)]; }
 bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+unsigned digitValue(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; }
 
 const char* skipSpace(const char* p, const char* end) {
     while (p < end && isSpace(*p)) ++p;
@@ -64,36 +74,26 @@ const char* parseFloatSlow(const char* signStart, const char* p, const char* end
     return result.ptr;
 }
 
-// Reads one decimal float at p. Returns the position after it, or nullptr when there is none.
-const char* parseFloat(const char* p, const char* end, float& out) {
+// Reads one decimal float at p, in a line followed by its line feed (*end == '\n'). Returns the
+// position after it, or nullptr when there is none.
+inline const char* parseFloat(const char* p, const char* end, float& out) {
     const char* const signStart = p;
-    bool negative = false;
-    if (p < end && (*p == '-' || *p == '+')) {
-        negative = *p == '-';
-        ++p;
-    }
+    const bool negative = *p == '-';
+    if (negative || *p == '+') ++p;
     const char* const digitsStart = p;
+    // Past 19 digits the sum wraps; such numbers take the general path, which reads them again.
     uint64_t mantissa = 0;
-    int digits = 0;
-    while (p < end && isDigit(*p)) {
-        mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-        ++p;
-        ++digits;
-        if (digits > kMaxMantissaDigits) return parseFloatSlow(signStart, digitsStart, end, negative, out);
+    for (unsigned d; (d = digitValue(*p)) < 10; ++p) mantissa = mantissa * 10 + d;
+    const char* const integerEnd = p;
+    const char* fractionStart = p;
+    if (*p == '.') {
+        fractionStart = ++p;
+        for (unsigned d; (d = digitValue(*p)) < 10; ++p) mantissa = mantissa * 10 + d;
     }
-    int fractionDigits = 0;
-    if (p < end && *p == '.') {
-        ++p;
-        while (p < end && isDigit(*p)) {
-            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-            ++p;
-            ++fractionDigits;
-            if (digits + fractionDigits > kMaxMantissaDigits)
-                return parseFloatSlow(signStart, digitsStart, end, negative, out);
-        }
-    }
-    const bool exponent = p < end && (*p == 'e' || *p == 'E');
-    if (digits + fractionDigits == 0 || exponent || mantissa > kMaxFastMantissa ||
+    const ptrdiff_t fractionDigits = p - fractionStart;
+    const ptrdiff_t digits = (integerEnd - digitsStart) + fractionDigits;
+    const bool exponent = (*p | 0x20) == 'e';
+    if (digits == 0 || digits > kMaxMantissaDigits || exponent || mantissa > kMaxFastMantissa ||
         fractionDigits > kMaxFastFractionDigits)
         return parseFloatSlow(signStart, digitsStart, end, negative, out);
     const float value = static_cast<float>(mantissa) / kExactPowersOfTen[fractionDigits];
@@ -110,6 +110,36 @@ void parseNumbers(const char* p, const char* end, float (&values)[N]) {
         if (!next) return;
         p = next;
     }
+}
+
+// Lists of hundreds of megabytes: with small pages, the page faults of filling fresh memory cost
+// as much as parsing the text, so large lists ask the kernel for huge pages. Growth stays
+// geometric, and each list is copied into its new memory before that memory is touched by
+// anything else.
+constexpr size_t kHugePageListBytes = size_t(8) << 20;
+
+void adviseHugePages(const void* data, size_t bytes) {
+    constexpr uintptr_t kPage = 4096;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kPage - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+// Makes room for one more entry, as push_back would, but advises huge pages for large lists.
+template <typename T>
+void makeRoom(std::vector<T>& list) {
+    if (list.size() < list.capacity()) return;
+    const size_t capacity = std::max<size_t>(list.capacity() * 2, 64);
+    if (capacity * sizeof(T) < kHugePageListBytes) {
+        list.reserve(capacity);
+        return;
+    }
+    std::vector<T> grown;
+    grown.reserve(capacity);
+    adviseHugePages(grown.data(), capacity * sizeof(T));
+    grown.insert(grown.end(), std::make_move_iterator(list.begin()),
+                 std::make_move_iterator(list.end()));
+    list.swap(grown);
 }
 
 constexpr int64_t kIndexLimit = int64_t(1) << 40;  // far past the 32-bit range, no overflow
@@ -149,13 +179,25 @@ public:
     void parseLines(const char* p, const char* end) {
         while (p < end) {
             const char* newline = static_cast<const char*>(std::memchr(p, '\n', end - p));
-            const char* lineEnd = newline ? newline : end;
-            parseLine(p, lineEnd);
-            p = lineEnd + 1;
+            if (!newline) {
+                parseLastLine(p, end);
+                return;
+            }
+            parseLine(p, newline);
+            p = newline + 1;
         }
     }
 
 private:
+    // The fast paths need the line feed after a line; a last line without one gets a copy that
+    // has it.
+    void parseLastLine(const char* p, const char* end) {
+        std::string line(p, end);
+        line.push_back('\n');
+        parseLine(line.data(), line.data() + line.size() - 1);
+    }
+
+    // One line, without its line feed; *end is that line feed.
     void parseLine(const char* p, const char* end) {
         p = skipSpace(p, end);
         const char* word = p;
@@ -164,30 +206,81 @@ private:
         if (length == 1 && word[0] == 'v') {
             float xyz[3] = {0, 0, 0};
             parseNumbers(p, end, xyz);
+            makeRoom(lists_.vertices);
             lists_.vertices.emplace_back(xyz[0], xyz[1], xyz[2]);
         } else if (length == 1 && word[0] == 'f') {
             parseFace(p, end);
         } else if (length == 2 && word[0] == 'v' && word[1] == 'n') {
             float xyz[3] = {0, 0, 0};
             parseNumbers(p, end, xyz);
+            makeRoom(lists_.normals);
             lists_.normals.emplace_back(xyz[0], xyz[1], xyz[2]);
         } else if (length == 2 && word[0] == 'v' && word[1] == 't') {
             float uv[2] = {0, 0};
             parseNumbers(p, end, uv);
+            makeRoom(lists_.texCoords);
             lists_.texCoords.emplace_back(uv[0], uv[1], 0.0f);
         }
     }
 
     void parseFace(const char* p, const char* end) {
+        makeRoom(lists_.faces);
         Face& face = lists_.faces.emplace_back();
         for (;;) {
-            p = skipSpace(p, end);
+            while (isSpace(*p)) ++p;  // the line feed at `end` is no white space
             if (p == end || *p == '#') return;
-            const char* wordEnd = p;
-            while (wordEnd < end && !endsWord(*wordEnd)) ++wordEnd;
-            parseCorner(p, wordEnd, face);
+            const char* wordEnd = parseUsualCorner(p, face);
+            if (!wordEnd) {
+                wordEnd = p;
+                while (wordEnd < end && !endsWord(*wordEnd)) ++wordEnd;
+                parseCorner(p, wordEnd, face);
+            }
             p = wordEnd;
         }
+    }
+
+    // Up to nine digits at p, as a number; nullptr when p holds no digit or more than nine.
+    static const char* parseSmallIndex(const char* p, uint32_t& out) {
+        uint32_t value = digitValue(*p);
+        if (value >= 10) return nullptr;
+        const char* const start = p++;
+        for (unsigned d; (d = digitValue(*p)) < 10; ++p) {
+            if (p - start == 9) return nullptr;
+            value = value * 10 + d;
+        }
+        out = value;
+        return p;
+    }
+
+    // The corners nearly every file uses, p, p/t, p//n and p/t/n with unsigned numbers of up to
+    // nine digits, without the general splitting into parts. Returns the end of the corner word,
+    // or nullptr, having changed nothing, when the corner has any other shape. Such numbers are
+    // positive or 0, so each is stored less one.
+    const char* parseUsualCorner(const char* p, Face& face) {
+        uint32_t position = 0, texCoord = 0, normal = 0;
+        bool hasTexCoord = false, hasNormal = false;
+        p = parseSmallIndex(p, position);
+        if (!p) return nullptr;
+        if (*p == '/') {
+            ++p;
+            if (*p != '/') {
+                p = parseSmallIndex(p, texCoord);
+                if (!p) return nullptr;
+                hasTexCoord = true;
+            }
+            if (*p == '/') {
+                p = parseSmallIndex(p + 1, normal);
+                if (!p) return nullptr;
+                hasNormal = true;
+            } else if (!hasTexCoord) {
+                return nullptr;
+            }
+        }
+        if (!endsWordOrLine(*p)) return nullptr;
+        face.vertexIndices.push_back(static_cast<int32_t>(position) - 1);
+        if (hasTexCoord) face.texCoordIndices.push_back(static_cast<int32_t>(texCoord) - 1);
+        if (hasNormal) face.normalIndices.push_back(static_cast<int32_t>(normal) - 1);
+        return p;
     }
 
     // One corner word: parts split at '/', numbered from 0 with empty parts keeping their number.

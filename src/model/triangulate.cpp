@@ -12,16 +12,17 @@ bool inRange(int32_t index, size_t size) {
     return index >= 0 && static_cast<size_t>(index) < size;
 }
 
-void append(std::vector<float>& data, const Vec3& v) {
-    data.push_back(v.x);
-    data.push_back(v.y);
-    data.push_back(v.z);
+void put(float* out, const Vec3& v) {
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
 }
 
-const Vec3& cornerNormal(const Face& face, size_t corner, const std::vector<Vec3>& normals) {
-    if (corner < face.normalIndices.size()) {
-        const int32_t m = face.normalIndices[corner];
-        if (inRange(m, normals.size())) return normals[m];
+const Vec3& cornerNormal(const IndexList& normalIndices, size_t corner, const Vec3* normals,
+                         size_t normalCount) {
+    if (corner < normalIndices.size()) {
+        const int32_t m = normalIndices[corner];
+        if (inRange(m, normalCount)) return normals[m];
     }
     return kDefaultNormal;
 }
@@ -43,17 +44,31 @@ void triangulateFaces(const std::vector<Vec3>& vertices, const std::vector<Vec3>
     const size_t triangles = countFanTriangles(faces);
     vertexData.reserve(vertexData.size() + triangles * kFloatsPerTriangle);
     normalData.reserve(normalData.size() + triangles * kFloatsPerTriangle);
+    const Vec3* const vertexList = vertices.data();
+    const Vec3* const normalList = normals.data();
     const size_t vertexCount = vertices.size();
+    const size_t normalCount = normals.size();
+    // One triangle is gathered here and appended with one insert: a single capacity check for
+    // nine floats instead of one for each.
+    float position[kFloatsPerTriangle];
+    float normal[kFloatsPerTriangle];
     for (const Face& face : faces) {
         const IndexList& positions = face.vertexIndices;
         const size_t n = positions.size();
+        if (n < 3) continue;
+        const int32_t* p = positions.data();
+        if (!inRange(p[0], vertexCount)) continue;  // every triangle of the fan uses corner 0
+        const IndexList& normalIndices = face.normalIndices;
         for (size_t i = 1; i + 1 < n; ++i) {
-            const size_t corners[3] = {0, i, i + 1};
-            if (!inRange(positions[0], vertexCount) || !inRange(positions[i], vertexCount) ||
-                !inRange(positions[i + 1], vertexCount))
-                continue;
-            for (size_t c : corners) append(vertexData, vertices[positions[c]]);
-            for (size_t c : corners) append(normalData, cornerNormal(face, c, normals));
+            if (!inRange(p[i], vertexCount) || !inRange(p[i + 1], vertexCount)) continue;
+            put(position, vertexList[p[0]]);
+            put(position + 3, vertexList[p[i]]);
+            put(position + 6, vertexList[p[i + 1]]);
+            put(normal, cornerNormal(normalIndices, 0, normalList, normalCount));
+            put(normal + 3, cornerNormal(normalIndices, i, normalList, normalCount));
+            put(normal + 6, cornerNormal(normalIndices, i + 1, normalList, normalCount));
+            vertexData.insert(vertexData.end(), position, position + kFloatsPerTriangle);
+            normalData.insert(normalData.end(), normal, normal + kFloatsPerTriangle);
         }
     }
 }
