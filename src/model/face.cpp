@@ -6,34 +6,30 @@
 
 namespace {
 constexpr uint32_t kHeapStart = 16;
+
+// The heap block for a list of `size` entries: 16 entries, doubled until it holds them all.
+uint32_t heapCapacity(uint32_t size) {
+    uint32_t capacity = kHeapStart;
+    while (capacity < size) capacity *= 2;
+    return capacity;
 }
+
+int32_t* allocate(uint32_t capacity) {
+    auto* p = static_cast<int32_t*>(std::malloc(size_t(capacity) * sizeof(int32_t)));
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+}  // namespace
 
 IndexList::IndexList(std::initializer_list<int32_t> values) {
     for (int32_t v : values) push_back(v);
 }
 
-IndexList::IndexList(const IndexList& other) { copyFrom(other); }
-
-IndexList::IndexList(IndexList&& other) noexcept : size_(other.size_) {
-    std::memcpy(slots_, other.slots_, sizeof slots_);
-    other.size_ = 0;
-}
-
 IndexList& IndexList::operator=(const IndexList& other) {
     if (this != &other) {
         release();
-        size_ = 0;
+        slots_[3] = kEmptyTag;
         copyFrom(other);
-    }
-    return *this;
-}
-
-IndexList& IndexList::operator=(IndexList&& other) noexcept {
-    if (this != &other) {
-        release();
-        size_ = other.size_;
-        std::memcpy(slots_, other.slots_, sizeof slots_);
-        other.size_ = 0;
     }
     return *this;
 }
@@ -41,30 +37,29 @@ IndexList& IndexList::operator=(IndexList&& other) noexcept {
 void IndexList::copyFrom(const IndexList& other) {
     if (!other.onHeap()) {
         std::memcpy(slots_, other.slots_, sizeof slots_);
-        size_ = other.size_;
         return;
     }
-    auto* p = static_cast<int32_t*>(std::malloc(other.size_ * sizeof(int32_t)));
-    if (!p) throw std::bad_alloc();
-    std::memcpy(p, other.heapPointer(), other.size_ * sizeof(int32_t));
-    setHeap(p, other.size_);
-    size_ = other.size_;
+    const uint32_t size = static_cast<uint32_t>(other.size());
+    int32_t* p = allocate(heapCapacity(size));
+    std::memcpy(p, other.heapPointer(), size_t(size) * sizeof(int32_t));
+    setHeap(p, size);
 }
 
 void IndexList::pushToHeap(int32_t value) {
+    const uint32_t size = static_cast<uint32_t>(this->size());
     int32_t* p;
     if (!onHeap()) {
-        p = static_cast<int32_t*>(std::malloc(kHeapStart * sizeof(int32_t)));
-        if (!p) throw std::bad_alloc();
-        std::memcpy(p, slots_, size_ * sizeof(int32_t));
-        setHeap(p, kHeapStart);
-    } else if (size_ == static_cast<uint32_t>(slots_[2])) {
-        const uint32_t capacity = size_ * 2;
-        p = static_cast<int32_t*>(std::realloc(heapPointer(), capacity * sizeof(int32_t)));
-        if (!p) throw std::bad_alloc();
-        setHeap(p, capacity);
+        p = allocate(kHeapStart);
+        std::memcpy(p, slots_, size_t(size) * sizeof(int32_t));
+    } else {
+        p = heapPointer();
+        if (size == heapCapacity(size)) {
+            p = static_cast<int32_t*>(std::realloc(p, size_t(size) * 2 * sizeof(int32_t)));
+            if (!p) throw std::bad_alloc();
+        }
     }
-    heapPointer()[size_++] = value;
+    p[size] = value;
+    setHeap(p, size + 1);
 }
 
 bool operator==(const IndexList& a, const IndexList& b) {
