@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the OBJ parser's fuzz target with clang and sanitizers and runs it.
+#   scripts/fuzz.sh [SECONDS]   (default 60)
+# New inputs go to fuzz/corpus-work/, crashing ones to fuzz/artifacts/; exits non-zero on a crash.
+set -euo pipefail
+
+seconds="${1:-60}"
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build-fuzz"
+
+"$root/scripts/install-deps.sh" build fuzz
+
+echo "Configuring and building the fuzz target in $build"
+cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DOBJ_VIEWER_FUZZ=ON \
+  -DOBJ_VIEWER_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target fuzz_obj_parser
+
+mkdir -p "$root/fuzz/corpus-work" "$root/fuzz/artifacts"
+echo "Fuzzing the parser for $seconds s"
+"$build/fuzz/fuzz_obj_parser" \
+  -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+  -dict="$root/fuzz/obj.dict" -artifact_prefix="$root/fuzz/artifacts/" \
+  "$root/fuzz/corpus-work" "$root/fuzz/seeds"
