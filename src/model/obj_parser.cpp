@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -125,11 +126,37 @@ void adviseHugePages(const void* data, size_t bytes) {
     if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-// Makes room for one more entry, as push_back would, but advises huge pages for large lists.
+// What a list has taken from the input so far, for guessing how large it will grow.
+struct ListGrowth {
+    size_t entries = 0;     // entries this parse appended
+    uint64_t lineBytes = 0;  // the bytes of their lines
+};
+
+// Where the rest of the input is known (a regular file, or text in memory), a growing list is
+// sized for what it would hold if all the rest were lines like its own so far. In the usual
+// file, whose faces come last, the face list then grows once instead of a dozen times, each a
+// copy into fresh memory. The guess never grows a list by less than doubling would, and never
+// reserves more than twice the rest of the input in bytes; reserved memory that is never
+// written costs no resident memory.
+constexpr size_t kGuessFromBytes = size_t(1) << 20;
+
 template <typename T>
-void makeRoom(std::vector<T>& list) {
-    if (list.size() < list.capacity()) return;
-    const size_t capacity = std::max<size_t>(list.capacity() * 2, 64);
+size_t grownCapacity(const std::vector<T>& list, const ListGrowth& growth, uint64_t restBytes) {
+    const size_t size = list.size();
+    const size_t doubled = std::max<size_t>(list.capacity() * 2, 64);
+    if (restBytes == 0 || growth.entries == 0 || size * sizeof(T) < kGuessFromBytes)
+        return doubled;
+    const double bytesPerEntry =
+        static_cast<double>(growth.lineBytes) / static_cast<double>(growth.entries);
+    const double guess = static_cast<double>(restBytes) / bytesPerEntry * (1.0 + 1.0 / 32) + 64;
+    const double limit = 2.0 * static_cast<double>(restBytes) / sizeof(T);
+    const size_t more = static_cast<size_t>(std::min(guess, limit));
+    return std::max(doubled, size + more);
+}
+
+template <typename T>
+void grow(std::vector<T>& list, const ListGrowth& growth, uint64_t restBytes) {
+    const size_t capacity = grownCapacity(list, growth, restBytes);
     if (capacity * sizeof(T) < kHugePageListBytes) {
         list.reserve(capacity);
         return;
@@ -140,6 +167,12 @@ void makeRoom(std::vector<T>& list) {
     grown.insert(grown.end(), std::make_move_iterator(list.begin()),
                  std::make_move_iterator(list.end()));
     list.swap(grown);
+}
+
+// Makes room for one more entry, as push_back would, with the growth above.
+template <typename T>
+void makeRoom(std::vector<T>& list, const ListGrowth& growth, uint64_t restBytes) {
+    if (list.size() == list.capacity()) grow(list, growth, restBytes);
 }
 
 constexpr int64_t kIndexLimit = int64_t(1) << 40;  // far past the 32-bit range, no overflow
@@ -176,7 +209,15 @@ class LineParser {
 public:
     explicit LineParser(ObjLists lists) : lists_(lists) {}
 
+    // The number of input bytes that follow the text handed to the next parseLines, when known;
+    // 0 when it is not (a pipe).
+    void setBytesAfter(uint64_t bytes, bool known) {
+        bytesAfter_ = bytes;
+        sizeKnown_ = known;
+    }
+
     void parseLines(const char* p, const char* end) {
+        end_ = end;
         while (p < end) {
             const char* newline = static_cast<const char*>(std::memchr(p, '\n', end - p));
             if (!newline) {
@@ -194,11 +235,13 @@ private:
     void parseLastLine(const char* p, const char* end) {
         std::string line(p, end);
         line.push_back('\n');
+        end_ = line.data() + line.size();
         parseLine(line.data(), line.data() + line.size() - 1);
     }
 
     // One line, without its line feed; *end is that line feed.
     void parseLine(const char* p, const char* end) {
+        const char* const lineStart = p;
         p = skipSpace(p, end);
         const char* word = p;
         while (p < end && !endsWord(*p)) ++p;
@@ -206,25 +249,38 @@ private:
         if (length == 1 && word[0] == 'v') {
             float xyz[3] = {0, 0, 0};
             parseNumbers(p, end, xyz);
-            makeRoom(lists_.vertices);
+            makeRoom(lists_.vertices, counted(vertexGrowth_, lineStart, end), restBytes(lineStart));
             lists_.vertices.emplace_back(xyz[0], xyz[1], xyz[2]);
         } else if (length == 1 && word[0] == 'f') {
+            makeRoom(lists_.faces, counted(faceGrowth_, lineStart, end), restBytes(lineStart));
             parseFace(p, end);
         } else if (length == 2 && word[0] == 'v' && word[1] == 'n') {
             float xyz[3] = {0, 0, 0};
             parseNumbers(p, end, xyz);
-            makeRoom(lists_.normals);
+            makeRoom(lists_.normals, counted(normalGrowth_, lineStart, end), restBytes(lineStart));
             lists_.normals.emplace_back(xyz[0], xyz[1], xyz[2]);
         } else if (length == 2 && word[0] == 'v' && word[1] == 't') {
             float uv[2] = {0, 0};
             parseNumbers(p, end, uv);
-            makeRoom(lists_.texCoords);
+            makeRoom(lists_.texCoords, counted(texCoordGrowth_, lineStart, end),
+                     restBytes(lineStart));
             lists_.texCoords.emplace_back(uv[0], uv[1], 0.0f);
         }
     }
 
+    // Counts one more line of a list's kind; the line feed belongs to the line.
+    static const ListGrowth& counted(ListGrowth& growth, const char* lineStart, const char* end) {
+        ++growth.entries;
+        growth.lineBytes += static_cast<uint64_t>(end - lineStart) + 1;
+        return growth;
+    }
+
+    // The input from the start of this line to the end; 0 when the end is not known.
+    uint64_t restBytes(const char* lineStart) const {
+        return sizeKnown_ ? static_cast<uint64_t>(end_ - lineStart) + bytesAfter_ : 0;
+    }
+
     void parseFace(const char* p, const char* end) {
-        makeRoom(lists_.faces);
         Face& face = lists_.faces.emplace_back();
         for (;;) {
             while (isSpace(*p)) ++p;  // the line feed at `end` is no white space
@@ -309,6 +365,10 @@ private:
     }
 
     ObjLists lists_;
+    ListGrowth vertexGrowth_, normalGrowth_, texCoordGrowth_, faceGrowth_;
+    const char* end_ = nullptr;  // the end of the text parseLines is working on
+    uint64_t bytesAfter_ = 0;
+    bool sizeKnown_ = true;
 };
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
@@ -343,6 +403,12 @@ private:
 // Reads fd in blocks and hands complete lines to the parser; a line longer than the buffer
 // grows it. Returns false on a read error.
 bool parseDescriptor(int fd, LineParser& parser, size_t blockSize) {
+    // The size only guides how the lists grow; the reading itself goes to the end of the input,
+    // which for pipes and special files is the only size there is.
+    struct stat status {};
+    const bool sizeKnown = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    const uint64_t fileSize = sizeKnown ? static_cast<uint64_t>(status.st_size) : 0;
+    uint64_t readSoFar = 0;
     size_t capacity = blockSize;
     std::unique_ptr<char[]> buffer(new char[capacity]);
     size_t held = 0;  // bytes of an unfinished line at the front of the buffer
@@ -357,6 +423,7 @@ bool parseDescriptor(int fd, LineParser& parser, size_t blockSize) {
         const ssize_t got = ::read(fd, buffer.get() + held, capacity - held);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return false;
+        readSoFar += static_cast<uint64_t>(got);
         const char* begin = buffer.get();
         const size_t size = held + static_cast<size_t>(got);
         if (atStart && size >= kByteOrderMarkSize) {
@@ -365,6 +432,7 @@ bool parseDescriptor(int fd, LineParser& parser, size_t blockSize) {
         }
         const char* end = buffer.get() + size;
         if (got == 0) {
+            parser.setBytesAfter(0, sizeKnown);
             parser.parseLines(begin, end);  // the last line, with no line feed
             return true;
         }
@@ -377,6 +445,8 @@ bool parseDescriptor(int fd, LineParser& parser, size_t blockSize) {
             }
             continue;
         }
+        const uint64_t unread = fileSize > readSoFar ? fileSize - readSoFar : 0;
+        parser.setBytesAfter(static_cast<uint64_t>(end - (lastNewline + 1)) + unread, sizeKnown);
         parser.parseLines(begin, lastNewline + 1);
         // A line feed among the first three bytes rules out a mark; one met later is text.
         atStart = false;
