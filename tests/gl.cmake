@@ -1,6 +1,6 @@
 # GL tests: the shader, mesh and frame code in a real GL context, and the real viewer's
 # pixels and GL calls, each on its own private X server.
-add_library(gl_test_support STATIC gl/gl_context.cpp gl/gl_viewer.cpp gl/api_trace.cpp)
+add_library(gl_test_support STATIC gl/gl_context.cpp gl/api_trace.cpp)
 target_link_libraries(gl_test_support PUBLIC test_support viewer_gl GTest::gtest)
 target_compile_definitions(gl_test_support PRIVATE ${TEST_PATHS})
 

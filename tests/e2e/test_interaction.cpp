@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "e2e/console_text.h"
+#include "support/pictures.h"
 #include "support/viewer_session.h"
 
 using namespace console;
@@ -160,37 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- The picture ---------------------------------------------------------------------------
 
-using Image = XServer::Image;
-constexpr unsigned char kClearColor[3] = {26, 26, 38};
 constexpr Milliseconds kPictureTimeout(15000);
 
-bool isClear(const Image& image, int x, int y) {
-    return std::equal(kClearColor, kClearColor + 3, image.at(x, y));
-}
-
-size_t modelPixels(const Image& image) {
-    size_t n = 0;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) n += isClear(image, x, y) ? 0 : 1;
-    return n;
-}
-
-// A frame has been drawn: the corner shows the clear colour and the model shows somewhere.
-bool isDrawnFrame(const Image& image) {
-    return image.width > 0 && isClear(image, 0, 0) && modelPixels(image) > 0;
-}
-
-// Photographs the window until `done` holds for the picture; nullopt at the deadline.
-std::optional<Image> waitForPicture(ViewerSession& viewer, const std::function<bool(const Image&)>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + kPictureTimeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (auto image = viewer.x().screenshot(viewer.window()); image && done(*image)) return image;
-    }
-    return std::nullopt;
-}
-
 std::optional<Image> waitForChange(ViewerSession& viewer, const Image& from) {
-    return waitForPicture(viewer, [&](const Image& now) { return now.rgb != from.rgb; });
+    return viewer.waitForPicture([&](const Image& now) { return now.rgb != from.rgb; }, kPictureTimeout);
 }
 
 // A viewer on the bundled torus, ready, with its first frame drawn.
@@ -206,7 +180,7 @@ struct TorusViewer {
         if (!model || !viewer.waitUntilReady()) return;
         if (!viewer.x().xdotool({"windowmove", "--sync", viewer.window(), "0", std::to_string(windowTop)}))
             return;
-        first = waitForPicture(viewer, isDrawnFrame);
+        first = viewer.waitForPicture(isDrawnFrame, kPictureTimeout);
     }
     std::string startup() const {
         return kAllShadersBuilt + loaded(countStatements(*model, "v"), countStatements(*model, "f")) +
@@ -269,7 +243,8 @@ TEST(Interaction, wireframeKeyTogglesLinesAndBack) {
 
     ASSERT_TRUE(t.viewer.key("W"));
     ASSERT_TRUE(t.viewer.process().waitForStdout("Wireframe: ВЫКЛ\n", kViewerTimeout));
-    EXPECT_TRUE(waitForPicture(t.viewer, [&](const Image& now) { return now.rgb == t.first->rgb; }))
+    EXPECT_TRUE(t.viewer.waitForPicture([&](const Image& now) { return now.rgb == t.first->rgb; },
+                                        kPictureTimeout))
         << "filled triangles come back";
 
     t.escape();

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "gl/api_trace.h"
-#include "gl/gl_viewer.h"
+#include "support/pictures.h"
+#include "support/viewer_session.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ protected:
     // wireframe drawing on (so that the trace holds frames of both polygon modes) and presses
     // ESC. Then dumps the trace, with buffer contents in blob files in the working directory.
     void record(const std::vector<std::string>& args, bool interactive) {
-        viewer_.start(args, {"apitrace", "trace", "-o", viewer_.dir().file("viewer.trace")});
+        viewer_.start(args, "", {"apitrace", "trace", "-o", viewer_.workDir().file("viewer.trace")});
         if (interactive) {
             ASSERT_TRUE(viewer_.waitUntilReady()) << viewer_.process().out() << viewer_.process().err();
             auto filled = viewer_.waitForPicture(middleShowsModel);
@@ -94,7 +95,7 @@ protected:
         }
         ProcessOptions dump;
         dump.args = {"apitrace", "dump", "--blobs", "--color=never", "--multiline=no", "viewer.trace"};
-        dump.workDir = viewer_.dir().path();
+        dump.workDir = viewer_.workDir().path();
         dump.stdinText = "";
         ChildProcess dumper(dump);
         ASSERT_EQ(dumper.wait(kViewerTimeout), 0) << dumper.err();
@@ -104,11 +105,11 @@ protected:
     }
 
     void recordSquare() {
-        viewer_.dir().write("square.obj", kSquare);
+        viewer_.workDir().write("square.obj", kSquare);
         record({"square.obj"}, true);
     }
 
-    GlViewer viewer_;
+    ViewerSession viewer_;
     std::vector<GlCall> all_, gl_;
 };
 
@@ -152,7 +153,7 @@ TEST_F(CallTrace, meshIsUploadedOnceIntoOneVertexArrayAndTwoStaticBuffers) {
         EXPECT_EQ(data.arg("usage"), "GL_STATIC_DRAW");
         const auto blob = blobFile(data.arg("data"));
         ASSERT_TRUE(blob) << data.arg("data");
-        EXPECT_EQ(floatsOfFile(viewer_.dir().file(*blob)), *a.data);
+        EXPECT_EQ(floatsOfFile(viewer_.workDir().file(*blob)), *a.data);
         EXPECT_EQ(pointer.integer("index"), a.location);
         EXPECT_EQ(pointer.integer("size"), 3);
         EXPECT_EQ(pointer.arg("type"), "GL_FLOAT");

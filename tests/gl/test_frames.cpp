@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "gl/gl_viewer.h"
+#include "support/pictures.h"
+#include "support/viewer_session.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ const double kUnitPixels = 300.0 / (5.0 * std::tan(22.5 * M_PI / 180.0));
 class Frames : public testing::Test {
 protected:
     void SetUp() override {
-        viewer_.dir().write("octahedron.obj", kOctahedron);
+        viewer_.workDir().write("octahedron.obj", kOctahedron);
         viewer_.start({"octahedron.obj"});
         ASSERT_TRUE(viewer_.waitUntilReady()) << viewer_.process().out() << viewer_.process().err();
         auto first = viewer_.waitForPicture(middleShowsModel);
@@ -37,7 +38,7 @@ protected:
         return viewer_.waitForPicture([&](const Image& now) { return differingPixels(now, before) > 0; });
     }
 
-    GlViewer viewer_;
+    ViewerSession viewer_;
     Image first_;
 };
 
@@ -123,8 +124,8 @@ TEST_F(Frames, widerWindowShowsTheModelUnstretched) {
 }
 
 TEST(EmptyFrames, modelWithoutTrianglesShowsOnlyTheClearColour) {
-    GlViewer viewer;
-    viewer.dir().write("flat.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2\nf 3\n");
+    ViewerSession viewer;
+    viewer.workDir().write("flat.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2\nf 3\n");
     viewer.start({"flat.obj"});
     ASSERT_TRUE(viewer.waitUntilReady()) << viewer.process().out() << viewer.process().err();
     // The window holds no clear colour at all until the first frame is drawn into it.

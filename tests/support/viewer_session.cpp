@@ -4,6 +4,7 @@
 #include <ftw.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -39,15 +40,17 @@ std::optional<std::string> readFile(const std::string& path) {
     return s.str();
 }
 
-ViewerSession::ViewerSession() {
+ViewerSession::ViewerSession(int screenWidth, int screenHeight) : x_(screenWidth, screenHeight) {
     for (const std::string& name : kShaderFiles) {
         if (auto text = readFile(std::string(SHADER_DIR) + "/" + name)) dir_.write(name, *text);
     }
 }
 
-void ViewerSession::start(const std::vector<std::string>& args, std::optional<std::string> stdinText) {
+void ViewerSession::start(const std::vector<std::string>& args, std::optional<std::string> stdinText,
+                          const std::vector<std::string>& wrapper) {
     ProcessOptions options;
-    options.args = {VIEWER_BINARY};
+    options.args = wrapper;
+    options.args.push_back(VIEWER_BINARY);
     options.args.insert(options.args.end(), args.begin(), args.end());
     options.workDir = dir_.path();
     options.env = x_.env();
@@ -56,11 +59,13 @@ void ViewerSession::start(const std::vector<std::string>& args, std::optional<st
 }
 
 bool ViewerSession::waitUntilReady() {
+    // std::endl flushes the current-shader line whole, so its start means all of it is there.
     if (!process_ || !process_->waitForStdout("Текущий шейдер: ", kViewerTimeout)) return false;
-    if (!process_->waitForStdout("\n", Milliseconds(0)) ) return false;
     const auto id = x_.waitForWindow(kWindowTitlePrefix, kViewerTimeout);
     if (!id) return false;
     window_ = *id;
+    if (!x_.xdotool({"windowmove", window_, "0", "0"})) return false;
+    if (!waitForPicture([](const XServer::Image&) { return true; })) return false;
     return x_.xdotool({"mousemove", "--window", window_, "400", "300"});
 }
 
@@ -82,6 +87,27 @@ bool ViewerSession::drag(int button, int fromX, int fromY, int dx, int dy) {
            x_.xdotool({"mousemove", "--window", window_, "--", std::to_string(fromX + dx),
                        std::to_string(fromY + dy)}) &&
            x_.xdotool({"mouseup", b});
+}
+
+bool ViewerSession::keyAndWaitFor(const std::string& keyName, const std::string& line) {
+    const size_t seen = process_->out().size();
+    if (!key(keyName)) return false;
+    const auto deadline = std::chrono::steady_clock::now() + kViewerTimeout;
+    while (process_->out().find(line, seen) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        // Collects output for a moment; a viewer that has ended will print nothing more.
+        if (process_->wait(Milliseconds(50))) return process_->out().find(line, seen) != std::string::npos;
+    }
+    return true;
+}
+
+std::optional<XServer::Image> ViewerSession::waitForPicture(
+    const std::function<bool(const XServer::Image&)>& accept, Milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    do {
+        if (auto image = screenshot(); image && accept(*image)) return image;
+    } while (std::chrono::steady_clock::now() < deadline);
+    return std::nullopt;
 }
 
 std::optional<int> ViewerSession::waitForExit(Milliseconds timeout) {
