@@ -1,6 +1,8 @@
 // Fan triangulation and flattening of faces into position and normal arrays.
 #include "model/triangulate.h"
 
+#include <sys/mman.h>
+
 #include <cstdint>
 
 namespace {
@@ -27,6 +29,23 @@ const Vec3& cornerNormal(const IndexList& normalIndices, size_t corner, const Ve
     return kDefaultNormal;
 }
 
+// The arrays are hundreds of megabytes for a big model, written once, front to back. Taking
+// their pages from the kernel in one call, before the writing starts, is much cheaper than one
+// page fault for every 4 KiB written. Where the kernel cannot do that, the writes fault the
+// pages in as usual.
+constexpr size_t kPrefaultBytes = size_t(1) << 20;
+
+void reserveAndPrefault(std::vector<float>& data, size_t floats) {
+    data.reserve(floats);
+    const size_t bytes = (data.capacity() - data.size()) * sizeof(float);
+    if (bytes < kPrefaultBytes) return;
+    constexpr uintptr_t kPage = 4096;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(data.data() + data.size());
+    const uintptr_t begin = (at + kPage - 1) & ~(kPage - 1);
+    const uintptr_t end = (at + bytes) & ~(kPage - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+}
+
 }  // namespace
 
 size_t countFanTriangles(const std::vector<Face>& faces) {
@@ -42,8 +61,8 @@ void triangulateFaces(const std::vector<Vec3>& vertices, const std::vector<Vec3>
                       const std::vector<Face>& faces, std::vector<float>& vertexData,
                       std::vector<float>& normalData) {
     const size_t triangles = countFanTriangles(faces);
-    vertexData.reserve(vertexData.size() + triangles * kFloatsPerTriangle);
-    normalData.reserve(normalData.size() + triangles * kFloatsPerTriangle);
+    reserveAndPrefault(vertexData, vertexData.size() + triangles * kFloatsPerTriangle);
+    reserveAndPrefault(normalData, normalData.size() + triangles * kFloatsPerTriangle);
     const Vec3* const vertexList = vertices.data();
     const Vec3* const normalList = normals.data();
     const size_t vertexCount = vertices.size();
