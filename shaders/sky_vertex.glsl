@@ -15,7 +15,9 @@ out float NoNormal;
 void main() {
     vec4 world = model * vec4(aPos, 1.0);
     FragPos = world.xyz;
-    Normal = mat3(transpose(inverse(model))) * aNormal;
+    // The model matrix only rotates, so it is its own normal matrix; inverting it for every
+    // vertex would be most of the vertex stage's work on a software rasteriser.
+    Normal = mat3(model) * aNormal;
     NoNormal = aNormal == vec3(0.0, 0.0, 1.0) ? 1.0 : 0.0;
     gl_Position = projection * view * world;
 }

@@ -16,7 +16,9 @@ out vec3 Barycentric;   // the corner's place in its triangle, for drawing edges
 void main() {
     vec4 world = model * vec4(aPos, 1.0);
     FragPos = world.xyz;
-    Normal = mat3(transpose(inverse(model))) * aNormal;
+    // The model matrix only rotates, so it is its own normal matrix; inverting it for every
+    // vertex would be most of the vertex stage's work on a software rasteriser.
+    Normal = mat3(model) * aNormal;
     NoNormal = aNormal == vec3(0.0, 0.0, 1.0) ? 1.0 : 0.0;
     // Triangles are drawn as separate corners in order, so the vertex id names the corner.
     int corner = gl_VertexID % 3;
