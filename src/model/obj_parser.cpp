@@ -40,11 +40,6 @@ bool endsWordOrLine(char c) { return kChars.wordOrLineEnd[static_cast<unsigned c
 bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 unsigned digitValue(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; }
 
-const char* skipSpace(const char* p, const char* end) {
-    while (p < end && isSpace(*p)) ++p;
-    return p;
-}
-
 // Powers of ten that a float holds exactly (5^10 < 2^24).
 constexpr float kExactPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
                                        1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
@@ -106,7 +101,7 @@ inline const char* parseFloat(const char* p, const char* end, float& out) {
 template <int N>
 void parseNumbers(const char* p, const char* end, float (&values)[N]) {
     for (float& v : values) {
-        p = skipSpace(p, end);
+        while (isSpace(*p)) ++p;  // the line feed at `end` is no white space
         const char* next = parseFloat(p, end, v);
         if (!next) return;
         p = next;
@@ -242,10 +237,15 @@ private:
     // One line, without its line feed; *end is that line feed.
     void parseLine(const char* p, const char* end) {
         const char* const lineStart = p;
-        p = skipSpace(p, end);
-        const char* word = p;
-        while (p < end && !endsWord(*p)) ++p;
-        const size_t length = p - word;
+        while (isSpace(*p)) ++p;
+        // The keyword is the word up to a blank, a '#' or the line feed; only words of one or two
+        // characters can be one. word[2] is read only when word[1] ends nothing, so it lies at
+        // or before the line feed.
+        const char* const word = p;
+        size_t length = 0;  // 3 stands for any longer word
+        if (!endsWordOrLine(word[0]))
+            length = endsWordOrLine(word[1]) ? 1 : endsWordOrLine(word[2]) ? 2 : 3;
+        p += length;
         if (length == 1 && word[0] == 'v') {
             float xyz[3] = {0, 0, 0};
             parseNumbers(p, end, xyz);
