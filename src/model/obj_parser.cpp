@@ -300,10 +300,9 @@ private:
         uint32_t value = digitValue(*p);
         if (value >= 10) return nullptr;
         const char* const start = p++;
-        for (unsigned d; (d = digitValue(*p)) < 10; ++p) {
-            if (p - start == 9) return nullptr;
-            value = value * 10 + d;
-        }
+        // Unsigned, so a longer run merely wraps before it is turned down below.
+        for (unsigned d; (d = digitValue(*p)) < 10; ++p) value = value * 10 + d;
+        if (p - start > 9) return nullptr;
         out = value;
         return p;
     }
