@@ -5,7 +5,7 @@
 //   done_ns=<CLOCK_MONOTONIC, ns>  since_start_ns=<ns since the probe was loaded>
 //   window_ns= glew_ns= loaded_ns= display_ns=  (when the window exists, GLEW has started,
 //     the model is loaded and uploaded, the first display callback begins; 0 if not seen)
-//   hwm=<VmHWM, bytes>  rss=<VmRSS, bytes>
+//   hwm=<VmHWM, bytes>  rss=<VmRSS, bytes>  threads=<threads of the process then>
 // and ends the process with _exit(0), so no destructor or GL release skews the figures. The
 // monotonic clock is shared by all processes, so the caller, who noted the time before it
 // started the viewer, gets the whole start-up: exec, GL start-up, shaders, load, first frame.
@@ -96,9 +96,10 @@ extern "C" void glutSwapBuffers(void) {
         if (FILE* out = std::fopen(outPath, "w")) {
             std::fprintf(out,
                          "done_ns=%lld since_start_ns=%lld window_ns=%lld glew_ns=%lld "
-                         "loaded_ns=%lld display_ns=%lld hwm=%lld rss=%lld\n",
+                         "loaded_ns=%lld display_ns=%lld hwm=%lld rss=%lld threads=%lld\n",
                          done, done - loadedNs, windowNs, glewNs, modelNs, displayNs,
-                         statusBytes(status, "VmHWM:"), statusBytes(status, "VmRSS:"));
+                         statusBytes(status, "VmHWM:"), statusBytes(status, "VmRSS:"),
+                         statusBytes(status, "Threads:") / 1024);
             std::fclose(out);
         }
     }

@@ -51,6 +51,9 @@
 #ifndef PROBE_LIBRARY
 #define PROBE_LIBRARY "libfirst_frame_probe.so"
 #endif
+#ifndef TINYOBJ_VERSION
+#define TINYOBJ_VERSION "?"
+#endif
 #ifndef SHADER_DIR
 #define SHADER_DIR "shaders"
 #endif
@@ -450,6 +453,7 @@ int allowedCpus() {
 struct ProgramRun {
     double total = -1, window = -1, glew = -1, loaded = -1, frame = -1;
     long long hwm = -1;
+    int threads = -1;  // threads of the viewer at its first frame: the GL driver's own
 };
 
 // Figures of one input; missing ones are negative.
@@ -538,6 +542,7 @@ ProgramRun measureProgram(const Options& o, const std::string& path, const std::
         if (loaded >= 0 && glew >= 0) run.loaded = loaded - glew;
         if (shown >= 0) run.frame = run.total - shown;
         run.hwm = static_cast<long long>(number(v, "hwm"));
+        run.threads = static_cast<int>(number(v, "threads"));
         const long long hwm = std::max(best.hwm, run.hwm);
         if (best.total < 0 || run.total < best.total) best = run;
         best.hwm = hwm;
@@ -656,6 +661,8 @@ int main(int argc, char** argv) {
     std::printf("cores: %ld online, %d usable by this process; measurements pinned to core %d\n",
                 sysconf(_SC_NPROCESSORS_ONLN), allowedCpus(), o.cpu);
     std::printf("best of %d runs, each in a fresh process, file in the page cache\n", o.runs);
+    std::printf("peer: tinyobjloader %s (LoadObj with triangulation, float build)\n",
+                TINYOBJ_VERSION);
     std::printf("data folder: %s\n", o.dataDir.c_str());
 
     std::unique_ptr<PrivateX> x;
@@ -748,10 +755,19 @@ int main(int argc, char** argv) {
                       fmtPerTriangle(r.programHwm, r.triangles), fmtSeconds(r.program.window),
                       fmtSeconds(r.program.glew), fmtSeconds(r.program.loaded),
                       fmtSeconds(r.program.frame), fmtSeconds(r.programAll.total),
-                      fmtRatio(r.programAll.total, r.tinyobj), fmtSeconds(r.programAll.frame)});
+                      fmtRatio(r.programAll.total, r.tinyobj), fmtSeconds(r.programAll.frame),
+                      fmtPerTriangle(r.programAll.hwm, r.triangles)});
     printTable({"file", "1 core s", "/tinyobj", "peak B/tri", "window s", "glew s",
-                "shaders+load+upload s", "frame s", "all cores s", "/tinyobj", "frame s"},
+                "shaders+load+upload s", "frame s", "all cores s", "/tinyobj", "frame s",
+                "peak B/tri"},
                t2);
+    for (const Row& r : rows) {
+        if (r.program.threads < 0 && r.programAll.threads < 0) continue;
+        std::printf("viewer threads at the first frame: %d on one core, %d on all cores (the "
+                    "GL driver's; the viewer itself has one)\n",
+                    r.program.threads, r.programAll.threads);
+        break;
+    }
 
     if (o.grids.size() >= 2) {
         std::printf("\nGrowth from the smallest to the largest size (triangles x%.2f)\n",
@@ -771,10 +787,10 @@ int main(int argc, char** argv) {
     std::printf("\nfloor: read() in %zu KiB blocks and memchr for line feeds. load: parse, fan "
                 "triangulation and\nflattening. upload: glBufferData of both arrays and "
                 "glFinish. program: fork to the first\nglutSwapBuffers + glFinish of the real "
-                "viewer, pinned to one core (GL rasterising threads\nshare that core) or free "
-                "on all cores; window: fork to the window, glew: GLEW start-up,\nthen the shader "
-                "builds with the load and upload, frame: the first display call to the\nswap "
-                "done.\n",
+                "viewer, pinned to one core (llvmpipe then finds one\nCPU and rasterises on the "
+                "viewer's thread) or free on all cores (llvmpipe starts a thread\nper core); "
+                "window: fork to the window, glew: GLEW start-up, then the shader builds with\n"
+                "the load and upload, frame: the first display call to the swap done.\n",
                 kObjReadBlockSize / 1024);
     if (!renderer.empty()) std::printf("GL renderer: %s\n", renderer.c_str());
     return 0;
