@@ -1,6 +1,8 @@
 // OBJModel: loading, the upload of the triangle arrays, drawing and release of the GL objects.
 #include "model/obj_model.h"
 
+#include <malloc.h>
+
 #include <iostream>
 
 #include "model/obj_parser.h"
@@ -19,6 +21,19 @@ void uploadAttribute(GLuint buffer, const std::vector<float>& data, GLuint locat
                  data.empty() ? nullptr : data.data(), GL_STATIC_DRAW);
     glVertexAttribPointer(location, kComponents, GL_FLOAT, GL_FALSE, kStride, nullptr);
     glEnableVertexAttribArray(location);
+}
+
+// While it draws a big mesh, the GL driver (Mesa's llvmpipe, for one) allocates and frees
+// vertex buffers of several megabytes over and over. glibc serves blocks that large with fresh
+// mappings until it has seen large blocks freed, so each of them would be faulted in anew and a
+// first frame of millions of triangles would spend most of its time in page faults. These are
+// the limits glibc moves to by itself after such frees: blocks up to 32 MiB come from the heap,
+// and the heap is trimmed only past 64 MiB of free space at its top.
+void letLargeBlocksBeReused() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
 }
 
 }  // namespace
@@ -46,6 +61,7 @@ bool OBJModel::loadOBJ(const std::string& path) {
 
 void OBJModel::setupBuffers() {
     triangulateFaces(vertices, normals, faces, vertexData, normalData);
+    letLargeBlocksBeReused();
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vbo);
     glGenBuffers(1, &nbo);
