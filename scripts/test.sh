@@ -7,8 +7,10 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh" build test
-"$root/scripts/build.sh" "$@"
 dir="${1:-build}"
+shift || true
+# Configured again with the tests on: a build first made without GoogleTest has none.
+"$root/scripts/build.sh" "$dir" -DOBJ_VIEWER_TESTS=ON "$@"
 cd "$root/$dir"
 if ! grep -q '^OBJ_VIEWER_SANITIZE:BOOL=ON$' CMakeCache.txt; then
   ctest --output-on-failure -j "$(nproc)"
