@@ -5,7 +5,12 @@
 #   scripts/bench.sh [obj_bench options]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+dir="$root/build-bench"
 "$root/scripts/install-deps.sh" build bench
-cmake -S "$root" -B "$root/build-bench" -DCMAKE_BUILD_TYPE=Release -DOBJ_VIEWER_BENCH=ON >/dev/null
-cmake --build "$root/build-bench" -j "$(nproc)" --target obj_bench
-exec "$root/build-bench/bench/obj_bench" "$@"
+# A fresh build folder leaves the tests out, so their packages are not needed; an existing one
+# keeps the options it was configured with.
+options=(-DOBJ_VIEWER_BENCH=ON)
+[[ -f "$dir/CMakeCache.txt" ]] || options+=(-DCMAKE_BUILD_TYPE=Release -DOBJ_VIEWER_TESTS=OFF)
+cmake -S "$root" -B "$dir" "${options[@]}" >/dev/null
+cmake --build "$dir" -j "$(nproc)" --target obj_bench
+exec "$dir/bench/obj_bench" "$@"
