@@ -41,6 +41,7 @@
 #include "model/obj_parser.h"
 #include "model/triangulate.h"
 #include "model/vec3.h"
+#include "support/x_server.h"
 
 #ifndef BENCH_DATA_DIR
 #define BENCH_DATA_DIR "bench-data"
@@ -369,50 +370,6 @@ SpawnResult spawn(const Spawn& s) {
     return r;
 }
 
-// A private virtual X server for the GL measurements.
-class PrivateX {
-public:
-    PrivateX() {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            const int devnull = ::open("/dev/null", O_RDWR);
-            ::dup2(devnull, 0);
-            ::dup2(devnull, 1);
-            ::dup2(devnull, 2);
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-                     "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        while (::poll(&p, 1, 10000) > 0) {
-            char c;
-            if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
-            number += c;
-        }
-        ::close(fds[0]);
-        if (!number.empty()) display_ = ":" + number;
-    }
-    ~PrivateX() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    PrivateX(const PrivateX&) = delete;
-    PrivateX& operator=(const PrivateX&) = delete;
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
 struct Options {
     int runs = 3;
     std::vector<int> grids = {707, 1414};
@@ -665,12 +622,12 @@ int main(int argc, char** argv) {
                 TINYOBJ_VERSION);
     std::printf("data folder: %s\n", o.dataDir.c_str());
 
-    std::unique_ptr<PrivateX> x;
+    std::unique_ptr<XServer> x;
     const bool wantGl = !o.skip.count("upload") || !o.skip.count("program") ||
                         !o.skip.count("program-all");
     if (wantGl) {
         if (::access("/usr/bin/Xvfb", X_OK) == 0 || std::system("command -v Xvfb >/dev/null") == 0)
-            x = std::make_unique<PrivateX>();
+            x = std::make_unique<XServer>(1024, 768);
         if (!x || x->display().empty())
             std::printf("note: no Xvfb could be started; the upload and program columns are "
                         "skipped\n");
