@@ -17,7 +17,11 @@ cmake --build "$build" -j"$(nproc)" --target fuzz_obj_parser
 
 mkdir -p "$root/fuzz/corpus-work" "$root/fuzz/artifacts"
 echo "Fuzzing the parser for $seconds s"
+# Under CI the per-input progress lines (thousands a minute) are left out; reports and the
+# final statistics still show, and the fuzzer's exit status is the script's.
+progress='^#[0-9]+[[:space:]]+(NEW|REDUCE|pulse)'
+[[ -n "${CI:-}" ]] || progress='^$.'
 "$build/fuzz/fuzz_obj_parser" \
   -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
   -dict="$root/fuzz/obj.dict" -artifact_prefix="$root/fuzz/artifacts/" \
-  "$root/fuzz/corpus-work" "$root/fuzz/seeds"
+  "$root/fuzz/corpus-work" "$root/fuzz/seeds" 2>&1 | { grep -v -E "$progress" || true; }
