@@ -98,6 +98,17 @@ void shareWorkDir(const TempDir& dir) {
     for (const std::string& name : kShaderFiles) ::chmod(dir.file(name).c_str(), 0644);
 }
 
+// The command to put before the viewer: none, or for a case that needs it, the switch to an
+// unprivileged user with the working directory shared; nullopt (with the reason) when that
+// user cannot be had here.
+std::optional<std::vector<std::string>> viewerPrefix(bool unprivileged, const TempDir& dir,
+                                                     std::string& whyNot) {
+    if (!unprivileged) return std::vector<std::string>{};
+    auto prefix = unprivilegedPrefix(whyNot);
+    if (prefix) shareWorkDir(dir);
+    return prefix;
+}
+
 struct Outcome {
     std::optional<int> exitCode;
     std::string out, err;
@@ -164,18 +175,13 @@ class BrokenModelPath : public testing::TestWithParam<BrokenModel> {};
 TEST_P(BrokenModelPath, loadsOrIsReportedNotFound) {
     const BrokenModel& c = GetParam();
     ViewerSession viewer;
-    std::vector<std::string> prefix;
-    if (c.unprivileged) {
-        std::string whyNot;
-        const auto p = unprivilegedPrefix(whyNot);
-        if (!p) GTEST_SKIP() << whyNot;
-        prefix = *p;
-        shareWorkDir(viewer.workDir());
-    }
+    std::string whyNot;
+    const auto prefix = viewerPrefix(c.unprivileged, viewer.workDir(), whyNot);
+    if (!prefix) GTEST_SKIP() << whyNot;
     const std::string path = c.arrange(viewer.workDir());
     ASSERT_FALSE(testing::Test::HasFatalFailure());
 
-    const Outcome o = runViewer(viewer, prefix, {path}, c.counts.has_value());
+    const Outcome o = runViewer(viewer, *prefix, {path}, c.counts.has_value());
     const std::string catalogue = catalogueReport(kAllBuilt);
     if (c.counts) {
         EXPECT_EQ(o.exitCode, 0);
@@ -302,19 +308,14 @@ TEST_P(BrokenShaderFiles, leaveOutTheirProgramsOrEndTheStartUp) {
     const BrokenShaders& c = GetParam();
     ViewerSession viewer;
     viewer.workDir().write("model.obj", kTriangle);
-    std::vector<std::string> prefix;
-    if (c.unprivileged) {
-        std::string whyNot;
-        const auto p = unprivilegedPrefix(whyNot);
-        if (!p) GTEST_SKIP() << whyNot;
-        prefix = *p;
-        shareWorkDir(viewer.workDir());
-    }
+    std::string whyNot;
+    const auto prefix = viewerPrefix(c.unprivileged, viewer.workDir(), whyNot);
+    if (!prefix) GTEST_SKIP() << whyNot;
     c.arrange(viewer.workDir());
     ASSERT_FALSE(testing::Test::HasFatalFailure());
 
     const bool anyBuilt = c.built != Built{};
-    const Outcome o = runViewer(viewer, prefix, {"model.obj"}, anyBuilt);
+    const Outcome o = runViewer(viewer, *prefix, {"model.obj"}, anyBuilt);
     if (anyBuilt) {
         EXPECT_EQ(o.exitCode, 0);
         EXPECT_EQ(o.out.rfind(catalogueReport(c.built) + loadReport(3, 1), 0), 0u) << o.out;
