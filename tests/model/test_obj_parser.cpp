@@ -96,6 +96,19 @@ void expectSameLists(const Lists& got, const Lists& want) {
     EXPECT_EQ(got.faces, want.faces);
 }
 
+// One OBJ text and the lists it must give.
+struct TextCase {
+    std::string obj;
+    Lists want;
+};
+
+void expectEachParsesTo(const std::vector<TextCase>& cases) {
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.obj));
+        expectSameLists(parse(c.obj), c.want);
+    }
+}
+
 // Cases that only look at the faces: the index lists of every face, in file order.
 struct FaceCase {
     std::string obj;
@@ -189,11 +202,7 @@ TEST(ObjCorners, malformedCornerIsLeftOutWholeButItsFaceIsKept) {
 // Lines and keywords
 
 TEST(ObjLines, commentStartsAnywhereOnALine) {
-    struct Case {
-        std::string obj;
-        Lists want;
-    };
-    const std::vector<Case> cases = {
+    expectEachParsesTo({
         {"f 1 2 3 # hole", {{}, {}, {}, {{{0, 1, 2}, {}, {}}}}},
         {"f 1 2 3#4", {{}, {}, {}, {{{0, 1, 2}, {}, {}}}}},
         {"f 1 2/3#/4", {{}, {}, {}, {{{0, 1}, {2}, {}}}}},
@@ -202,19 +211,11 @@ TEST(ObjLines, commentStartsAnywhereOnALine) {
         {"vn 0 0 1 # up\nvt 0.5 1 # top", {{}, {{0, 0, 1}}, {{0.5f, 1, 0}}, {}}},
         {"#v 1 2 3\n  # f 1 2 3\n#", {}},
         {"f# 1 2 3", {{}, {}, {}, {{}}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.obj);
-        expectSameLists(parse(c.obj), c.want);
-    }
+    });
 }
 
 TEST(ObjLines, keywordIsAWholeCaseSensitiveWord) {
-    struct Case {
-        std::string obj;
-        Lists want;
-    };
-    const std::vector<Case> cases = {
+    expectEachParsesTo({
         {"V 1 2 3\nVN 0 0 1\nVT 1 1\nF 1 2 3", {}},
         {"vp 1 2 3\nvertex 1 2 3\nvn1 2 3\nfo 1 2 3\nvw 1 0.5\nl 1 2\np 1", {}},
         {" \t v 1 2 3\n\t\tf 1 2 3", {{{1, 2, 3}}, {}, {}, {{{0, 1, 2}, {}, {}}}}},
@@ -222,19 +223,11 @@ TEST(ObjLines, keywordIsAWholeCaseSensitiveWord) {
         {"vt 0.25 0.75 0.5", {{}, {}, {{0.25f, 0.75f, 0}}, {}}},
         {"v 1 2 3 4", {{{1, 2, 3}}, {}, {}, {}}},
         {"vn 1 2 3 4 5 6", {{}, {{1, 2, 3}}, {}, {}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.obj);
-        expectSameLists(parse(c.obj), c.want);
-    }
+    });
 }
 
 TEST(ObjLines, everyVertexAndFaceLineAppendsOneEntry) {
-    struct Case {
-        std::string obj;
-        Lists want;
-    };
-    const std::vector<Case> cases = {
+    expectEachParsesTo({
         {"v\nvn\nvt", {{{0, 0, 0}}, {{0, 0, 0}}, {{0, 0, 0}}, {}}},
         {"v 1\nvn 1 2\nvt 3", {{{1, 0, 0}}, {{1, 2, 0}}, {{3, 0, 0}}, {}}},
         {"v 1 x\nvn 2 -\nvt 3 .", {{{1, 0, 0}}, {{2, 0, 0}}, {{3, 0, 0}}, {}}},
@@ -244,11 +237,7 @@ TEST(ObjLines, everyVertexAndFaceLineAppendsOneEntry) {
         {"f \r", {{}, {}, {}, {{}}}},
         {"f 1 2", {{}, {}, {}, {{{0, 1}, {}, {}}}}},
         {"f 1\nf\nf 2 3 4", {{}, {}, {}, {{{0}, {}, {}}, {}, {{1, 2, 3}, {}, {}}}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.obj);
-        expectSameLists(parse(c.obj), c.want);
-    }
+    });
 }
 
 TEST(ObjLines, byteOrderMarkIsSkippedOnlyAtTheStart) {
@@ -310,21 +299,13 @@ TEST(ObjLines, lineEndsDoNotChangeTheLists) {
 
 TEST(ObjLines, oddBytesInLinesAreReadWithoutHarm) {
     using namespace std::string_literals;
-    struct Case {
-        std::string obj;
-        Lists want;
-    };
-    const std::vector<Case> cases = {
+    expectEachParsesTo({
         {"\r\r\r\r", {}},
         {"v 0 0 0\rv 1 1 1\rf 1 2 3\r", {{{0, 0, 0}}, {}, {}, {}}},
         {"\0\0\0\nv 1 2 3"s, {{{1, 2, 3}}, {}, {}, {}}},
         {"# abc\0def\nv 1 2\0" "3\nf 1 2\0 3"s, {{{1, 2, 0}}, {}, {}, {{{0, 1, 2}, {}, {}}}}},
         {"v\0 1 2 3"s, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.obj));
-        expectSameLists(parse(c.obj), c.want);
-    }
+    });
 }
 
 // Numbers
