@@ -2,7 +2,6 @@
 #include "model/obj_parser.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,8 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+
+#include "model/fresh_memory.h"
 
 namespace {
 
@@ -108,19 +109,6 @@ void parseNumbers(const char* p, const char* end, float (&values)[N]) {
     }
 }
 
-// Lists of hundreds of megabytes: with small pages, the page faults of filling fresh memory cost
-// as much as parsing the text, so large lists ask the kernel for huge pages. Growth stays
-// geometric, and each list is copied into its new memory before that memory is touched by
-// anything else.
-constexpr size_t kHugePageListBytes = size_t(8) << 20;
-
-void adviseHugePages(const void* data, size_t bytes) {
-    constexpr uintptr_t kPage = 4096;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kPage - 1);
-    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
 // What a list has taken from the input so far, for guessing how large it will grow.
 struct ListGrowth {
     size_t entries = 0;     // entries this parse appended
@@ -149,10 +137,12 @@ size_t grownCapacity(const std::vector<T>& list, const ListGrowth& growth, uint6
     return std::max(doubled, size + more);
 }
 
+// A large list moves into memory that is advised for huge pages before anything touches it:
+// advice given after the first write would come too late for the pages already faulted in.
 template <typename T>
 void grow(std::vector<T>& list, const ListGrowth& growth, uint64_t restBytes) {
     const size_t capacity = grownCapacity(list, growth, restBytes);
-    if (capacity * sizeof(T) < kHugePageListBytes) {
+    if (capacity * sizeof(T) < kLargeListBytes) {
         list.reserve(capacity);
         return;
     }

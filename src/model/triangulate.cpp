@@ -1,9 +1,9 @@
 // Fan triangulation and flattening of faces into position and normal arrays.
 #include "model/triangulate.h"
 
-#include <sys/mman.h>
-
 #include <cstdint>
+
+#include "model/fresh_memory.h"
 
 namespace {
 
@@ -29,21 +29,12 @@ const Vec3& cornerNormal(const IndexList& normalIndices, size_t corner, const Ve
     return kDefaultNormal;
 }
 
-// The arrays are hundreds of megabytes for a big model, written once, front to back. Taking
-// their pages from the kernel in one call, before the writing starts, is much cheaper than one
-// page fault for every 4 KiB written. Where the kernel cannot do that, the writes fault the
-// pages in as usual.
-constexpr size_t kPrefaultBytes = size_t(1) << 20;
-
+// The arrays are hundreds of megabytes for a big model, written once, front to back, so their
+// memory is taken from the kernel in one call before the writing starts.
 void reserveAndPrefault(std::vector<float>& data, size_t floats) {
     data.reserve(floats);
-    const size_t bytes = (data.capacity() - data.size()) * sizeof(float);
-    if (bytes < kPrefaultBytes) return;
-    constexpr uintptr_t kPage = 4096;
-    const uintptr_t at = reinterpret_cast<uintptr_t>(data.data() + data.size());
-    const uintptr_t begin = (at + kPage - 1) & ~(kPage - 1);
-    const uintptr_t end = (at + bytes) & ~(kPage - 1);
-    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+    const size_t spare = data.capacity() - data.size();
+    adviseHugePagesAndPrefault(data.data() + data.size(), spare * sizeof(float));
 }
 
 }  // namespace
@@ -60,17 +51,21 @@ size_t countFanTriangles(const std::vector<Face>& faces) {
 void triangulateFaces(const std::vector<Vec3>& vertices, const std::vector<Vec3>& normals,
                       const std::vector<Face>& faces, std::vector<float>& vertexData,
                       std::vector<float>& normalData) {
-    const size_t triangles = countFanTriangles(faces);
-    reserveAndPrefault(vertexData, vertexData.size() + triangles * kFloatsPerTriangle);
-    reserveAndPrefault(normalData, normalData.size() + triangles * kFloatsPerTriangle);
+    const size_t vertexStart = vertexData.size();
+    const size_t normalStart = normalData.size();
+    const size_t mostFloats = countFanTriangles(faces) * kFloatsPerTriangle;
+    reserveAndPrefault(vertexData, vertexStart + mostFloats);
+    reserveAndPrefault(normalData, normalStart + mostFloats);
+    // The arrays are sized for every triangle of the fan up front and cut back to those kept at
+    // the end, so the loop writes through plain pointers with no capacity check per triangle.
+    vertexData.resize(vertexStart + mostFloats);
+    normalData.resize(normalStart + mostFloats);
+    float* position = vertexData.data() + vertexStart;
+    float* normal = normalData.data() + normalStart;
     const Vec3* const vertexList = vertices.data();
     const Vec3* const normalList = normals.data();
     const size_t vertexCount = vertices.size();
     const size_t normalCount = normals.size();
-    // One triangle is gathered here and appended with one insert: a single capacity check for
-    // nine floats instead of one for each.
-    float position[kFloatsPerTriangle];
-    float normal[kFloatsPerTriangle];
     for (const Face& face : faces) {
         const IndexList& positions = face.vertexIndices;
         const size_t n = positions.size();
@@ -86,8 +81,10 @@ void triangulateFaces(const std::vector<Vec3>& vertices, const std::vector<Vec3>
             put(normal, cornerNormal(normalIndices, 0, normalList, normalCount));
             put(normal + 3, cornerNormal(normalIndices, i, normalList, normalCount));
             put(normal + 6, cornerNormal(normalIndices, i + 1, normalList, normalCount));
-            vertexData.insert(vertexData.end(), position, position + kFloatsPerTriangle);
-            normalData.insert(normalData.end(), normal, normal + kFloatsPerTriangle);
+            position += kFloatsPerTriangle;
+            normal += kFloatsPerTriangle;
         }
     }
+    vertexData.resize(static_cast<size_t>(position - vertexData.data()));
+    normalData.resize(static_cast<size_t>(normal - normalData.data()));
 }
