@@ -41,11 +41,15 @@ bool endsWordOrLine(char c) { return kChars.wordOrLineEnd[static_cast<unsigned c
 bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 unsigned digitValue(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; }
 
-// Powers of ten that a float holds exactly (5^10 < 2^24).
-constexpr float kExactPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+// The fast path reads mantissa / 10^k for mantissas up to 2^24 and k up to 10. In double
+// precision the product with the nearest double to 10^-k lies within 2^-52 of that quotient,
+// while such a quotient lies at least 3e-15 (relatively) from every point where rounding to a
+// float changes direction: so the float nearest the product is the float nearest the quotient,
+// the correctly rounded result, and a multiplication costs a fraction of a float division. (A
+// check of every mantissa and every k against the division found no difference.)
+constexpr double kInversePowersOfTen[] = {1e0,  1e-1, 1e-2, 1e-3, 1e-4, 1e-5,
+                                          1e-6, 1e-7, 1e-8, 1e-9, 1e-10};
 constexpr int kMaxFastFractionDigits = 10;
-// Mantissas up to 2^24 are exact in a float, so mantissa / 10^k is one correctly rounded division.
 constexpr uint64_t kMaxFastMantissa = uint64_t(1) << 24;
 constexpr int kMaxMantissaDigits = 19;  // fits a uint64_t without overflow
 
@@ -93,7 +97,8 @@ inline const char* parseFloat(const char* p, const char* end, float& out) {
     if (digits == 0 || digits > kMaxMantissaDigits || exponent || mantissa > kMaxFastMantissa ||
         fractionDigits > kMaxFastFractionDigits)
         return parseFloatSlow(signStart, digitsStart, end, negative, out);
-    const float value = static_cast<float>(mantissa) / kExactPowersOfTen[fractionDigits];
+    const float value = static_cast<float>(static_cast<double>(static_cast<int64_t>(mantissa)) *
+                                           kInversePowersOfTen[fractionDigits]);
     out = negative ? -value : value;
     return p;
 }
@@ -160,6 +165,7 @@ void makeRoom(std::vector<T>& list, const ListGrowth& growth, uint64_t restBytes
     if (list.size() == list.capacity()) grow(list, growth, restBytes);
 }
 
+constexpr ptrdiff_t kMaxSmallIndexDigits = 9;  // below 2^31, so less one still an int32
 constexpr int64_t kIndexLimit = int64_t(1) << 40;  // far past the 32-bit range, no overflow
 
 // Reads the signed integer at the start of a corner part. Returns the position after its
@@ -292,7 +298,7 @@ private:
         const char* const start = p++;
         // Unsigned, so a longer run merely wraps before it is turned down below.
         for (unsigned d; (d = digitValue(*p)) < 10; ++p) value = value * 10 + d;
-        if (p - start > 9) return nullptr;
+        if (p - start > kMaxSmallIndexDigits) return nullptr;
         out = value;
         return p;
     }

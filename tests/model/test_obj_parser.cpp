@@ -342,6 +342,40 @@ TEST(ObjNumbers, numbersAreCorrectlyRoundedFloats) {
     EXPECT_EQ(got.vertices[std::size(numbers) - 3].x, -INFINITY);
 }
 
+// The short decimals nearly every file is written with: up to 2^24 as digits and up to ten of
+// them after the point, around both ends of that range and at random inside it.
+TEST(ObjNumbers, shortDecimalsMatchStrtofAcrossTheFastRange) {
+    constexpr uint32_t kFastLimit = uint32_t(1) << 24;
+    std::vector<uint32_t> mantissas;
+    for (uint32_t m = 0; m < 1500; ++m) mantissas.push_back(m);
+    for (uint32_t m = kFastLimit - 1500; m <= kFastLimit + 3; ++m) mantissas.push_back(m);
+    uint32_t state = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        mantissas.push_back(state % kFastLimit);
+    }
+    std::vector<std::string> numbers;
+    for (int fractionDigits = 0; fractionDigits <= 10; ++fractionDigits) {
+        for (uint32_t m : mantissas) {
+            std::string digits = std::to_string(m);
+            if (digits.size() <= size_t(fractionDigits))
+                digits.insert(0, size_t(fractionDigits) + 1 - digits.size(), '0');
+            if (fractionDigits > 0) digits.insert(digits.size() - size_t(fractionDigits), ".");
+            numbers.push_back((m % 2 ? "-" : "") + digits);
+        }
+    }
+    std::string text;
+    for (const std::string& n : numbers) text += "vt " + n + "\n";
+    const Lists got = parse(text);
+    ASSERT_EQ(got.texCoords.size(), numbers.size());
+    size_t wrong = 0;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        if (bits(got.texCoords[i].x) == bits(std::strtof(numbers[i].c_str(), nullptr))) continue;
+        if (++wrong <= 5) ADD_FAILURE() << numbers[i];
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
 TEST(ObjNumbers, nanAndInfinityAreStoredAsRead) {
     const Lists got = parse("v nan -nan inf\nvn -inf infinity NaN\nvt +inf nan");
     ASSERT_EQ(got.vertices.size(), 1u);
