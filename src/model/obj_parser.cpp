@@ -20,23 +20,20 @@
 namespace {
 
 // Character classes of the format: white space inside a line, and what ends a word. Every line
-// handed to parseLine is followed by its line feed, so the fast paths scan without bounds checks
-// and stop at the line feed as at any other word end.
+// handed to parseLine is followed by its line feed, so the scans inside a line need no bounds
+// checks: they stop at the line feed as at any other word end.
 struct CharTable {
     bool space[256] = {};
-    bool wordEnd[256] = {};
     bool wordOrLineEnd[256] = {};
     constexpr CharTable() {
-        for (unsigned char c : {' ', '\t', '\r', '\v', '\f'}) space[c] = wordEnd[c] = true;
-        wordEnd[static_cast<unsigned char>('#')] = true;
-        for (int c = 0; c < 256; ++c) wordOrLineEnd[c] = wordEnd[c];
+        for (unsigned char c : {' ', '\t', '\r', '\v', '\f'}) space[c] = wordOrLineEnd[c] = true;
+        wordOrLineEnd[static_cast<unsigned char>('#')] = true;
         wordOrLineEnd[static_cast<unsigned char>('\n')] = true;
     }
 };
 constexpr CharTable kChars;
 
 bool isSpace(char c) { return kChars.space[static_cast<unsigned char>(c)]; }
-bool endsWord(char c) { return kChars.wordEnd[static_cast<unsigned char>(c)]; }
 bool endsWordOrLine(char c) { return kChars.wordOrLineEnd[static_cast<unsigned char>(c)]; }
 bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 unsigned digitValue(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; }
@@ -75,7 +72,7 @@ const char* parseFloatSlow(const char* signStart, const char* p, const char* end
     return result.ptr;
 }
 
-// Reads one decimal float at p, in a line followed by its line feed (*end == '\n'). Returns the
+// Reads one decimal float at p, in a line that ends in a line feed before `end`. Returns the
 // position after it, or nullptr when there is none.
 inline const char* parseFloat(const char* p, const char* end, float& out) {
     const char* const signStart = p;
@@ -104,14 +101,16 @@ inline const char* parseFloat(const char* p, const char* end, float& out) {
 }
 
 // Reads the numbers of a v, vn or vt line into `values`; those that cannot be read stay 0.
+// Returns where the reading stopped: after the last number, or where one could not be read.
 template <int N>
-void parseNumbers(const char* p, const char* end, float (&values)[N]) {
+const char* parseNumbers(const char* p, const char* end, float (&values)[N]) {
     for (float& v : values) {
-        while (isSpace(*p)) ++p;  // the line feed at `end` is no white space
+        while (isSpace(*p)) ++p;  // the line feed is no white space
         const char* next = parseFloat(p, end, v);
-        if (!next) return;
+        if (!next) return p;
         p = next;
     }
+    return p;
 }
 
 // What a list has taken from the input so far, for guessing how large it will grow.
@@ -196,6 +195,21 @@ int32_t resolveIndex(int64_t index, size_t definedSoFar) {
     return static_cast<int32_t>(static_cast<int64_t>(definedSoFar) + index);
 }
 
+// The corners of a face gathered before it is stored: as many as a face keeps inline.
+struct GatheredFace {
+    struct Indices {
+        int32_t values[IndexList::kInlineCapacity] = {};
+        uint32_t count = 0;
+        void push_back(int32_t value) { values[count++] = value; }
+        IndexList list() const { return IndexList(values, count); }
+    };
+    Indices vertexIndices, texCoordIndices, normalIndices;
+
+    // A corner adds at most one index to each list, and always a position.
+    bool full() const { return vertexIndices.count == IndexList::kInlineCapacity; }
+    Face face() const { return Face{vertexIndices.list(), texCoordIndices.list(), normalIndices.list()}; }
+};
+
 class LineParser {
 public:
     explicit LineParser(ObjLists lists) : lists_(lists) {}
@@ -207,31 +221,36 @@ public:
         sizeKnown_ = known;
     }
 
+    // Each line is read once, front to back: every scan inside a line stops at its line feed,
+    // so the line's end is found where the reading of its content stops, usually right there.
     void parseLines(const char* p, const char* end) {
         end_ = end;
-        while (p < end) {
-            const char* newline = static_cast<const char*>(std::memchr(p, '\n', end - p));
-            if (!newline) {
-                parseLastLine(p, end);
-                return;
-            }
-            parseLine(p, newline);
-            p = newline + 1;
+        const char* lastLineStart = end;  // of a last line that has no line feed
+        if (p < end && end[-1] != '\n') {
+            const void* lastNewline = ::memrchr(p, '\n', static_cast<size_t>(end - p));
+            lastLineStart = lastNewline ? static_cast<const char*>(lastNewline) + 1 : p;
         }
+        while (p < lastLineStart) p = parseLine(p) + 1;
+        if (lastLineStart < end) parseLastLine(lastLineStart, end);
     }
 
 private:
-    // The fast paths need the line feed after a line; a last line without one gets a copy that
-    // has it.
+    // The scans need the line feed after a line; a last line without one gets a copy that has it.
     void parseLastLine(const char* p, const char* end) {
         std::string line(p, end);
         line.push_back('\n');
         end_ = line.data() + line.size();
-        parseLine(line.data(), line.data() + line.size() - 1);
+        parseLine(line.data());
     }
 
-    // One line, without its line feed; *end is that line feed.
-    void parseLine(const char* p, const char* end) {
+    // The line feed at or after p, which ends p's line.
+    const char* lineEnd(const char* p) const {
+        if (*p == '\n') return p;
+        return static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end_ - p)));
+    }
+
+    // One line, up to its line feed, which it returns.
+    const char* parseLine(const char* p) {
         const char* const lineStart = p;
         while (isSpace(*p)) ++p;
         // The keyword is the word up to a blank, a '#' or the line feed; only words of one or two
@@ -244,27 +263,31 @@ private:
         p += length;
         if (length == 1 && word[0] == 'v') {
             float xyz[3] = {0, 0, 0};
-            parseNumbers(p, end, xyz);
+            const char* const end = lineEnd(parseNumbers(p, end_, xyz));
             makeRoom(lists_.vertices, counted(vertexGrowth_, lineStart, end), restBytes(lineStart));
             lists_.vertices.emplace_back(xyz[0], xyz[1], xyz[2]);
-        } else if (length == 1 && word[0] == 'f') {
-            makeRoom(lists_.faces, counted(faceGrowth_, lineStart, end), restBytes(lineStart));
-            parseFace(p, end);
-        } else if (length == 2 && word[0] == 'v' && word[1] == 'n') {
+            return end;
+        }
+        if (length == 1 && word[0] == 'f') return lineEnd(parseFace(lineStart, p));
+        if (length == 2 && word[0] == 'v' && word[1] == 'n') {
             float xyz[3] = {0, 0, 0};
-            parseNumbers(p, end, xyz);
+            const char* const end = lineEnd(parseNumbers(p, end_, xyz));
             makeRoom(lists_.normals, counted(normalGrowth_, lineStart, end), restBytes(lineStart));
             lists_.normals.emplace_back(xyz[0], xyz[1], xyz[2]);
-        } else if (length == 2 && word[0] == 'v' && word[1] == 't') {
+            return end;
+        }
+        if (length == 2 && word[0] == 'v' && word[1] == 't') {
             float uv[2] = {0, 0};
-            parseNumbers(p, end, uv);
+            const char* const end = lineEnd(parseNumbers(p, end_, uv));
             makeRoom(lists_.texCoords, counted(texCoordGrowth_, lineStart, end),
                      restBytes(lineStart));
             lists_.texCoords.emplace_back(uv[0], uv[1], 0.0f);
+            return end;
         }
+        return lineEnd(p);
     }
 
-    // Counts one more line of a list's kind; the line feed belongs to the line.
+    // Counts one more line of a list's kind, read up to `end`; the line feed belongs to the line.
     static const ListGrowth& counted(ListGrowth& growth, const char* lineStart, const char* end) {
         ++growth.entries;
         growth.lineBytes += static_cast<uint64_t>(end - lineStart) + 1;
@@ -276,15 +299,34 @@ private:
         return sizeKnown_ ? static_cast<uint64_t>(end_ - lineStart) + bytesAfter_ : 0;
     }
 
-    void parseFace(const char* p, const char* end) {
-        Face& face = lists_.faces.emplace_back();
+    // Nearly every face is a triangle or a quad of usual corners: those are gathered first and
+    // stored in one go. A face with any other corner or more corners goes on in parseOtherFace.
+    // Returns where the face's text stops: its line feed or a '#'.
+    const char* parseFace(const char* lineStart, const char* p) {
+        GatheredFace gathered;
         for (;;) {
-            while (isSpace(*p)) ++p;  // the line feed at `end` is no white space
-            if (p == end || *p == '#') return;
+            while (isSpace(*p)) ++p;  // the line feed is no white space
+            if (*p == '\n' || *p == '#') break;
+            const char* wordEnd = gathered.full() ? nullptr : parseUsualCorner(p, gathered);
+            if (!wordEnd) return parseOtherFace(lineStart, p, gathered);
+            p = wordEnd;
+        }
+        makeRoom(lists_.faces, counted(faceGrowth_, lineStart, p), restBytes(lineStart));
+        lists_.faces.push_back(gathered.face());
+        return p;
+    }
+
+    // The rest of a face from p on, after the corners gathered so far.
+    const char* parseOtherFace(const char* lineStart, const char* p, const GatheredFace& gathered) {
+        makeRoom(lists_.faces, counted(faceGrowth_, lineStart, lineEnd(p)), restBytes(lineStart));
+        Face& face = lists_.faces.emplace_back(gathered.face());
+        for (;;) {
+            while (isSpace(*p)) ++p;
+            if (*p == '\n' || *p == '#') return p;
             const char* wordEnd = parseUsualCorner(p, face);
             if (!wordEnd) {
                 wordEnd = p;
-                while (wordEnd < end && !endsWord(*wordEnd)) ++wordEnd;
+                while (!endsWordOrLine(*wordEnd)) ++wordEnd;
                 parseCorner(p, wordEnd, face);
             }
             p = wordEnd;
@@ -306,8 +348,9 @@ private:
     // The corners nearly every file uses, p, p/t, p//n and p/t/n with unsigned numbers of up to
     // nine digits, without the general splitting into parts. Returns the end of the corner word,
     // or nullptr, having changed nothing, when the corner has any other shape. Such numbers are
-    // positive or 0, so each is stored less one.
-    const char* parseUsualCorner(const char* p, Face& face) {
+    // positive or 0, so each is stored less one. Corners is a Face or a GatheredFace.
+    template <typename Corners>
+    static const char* parseUsualCorner(const char* p, Corners& face) {
         uint32_t position = 0, texCoord = 0, normal = 0;
         bool hasTexCoord = false, hasNormal = false;
         p = parseSmallIndex(p, position);
