@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "model/face.h"
+#include "model/fresh_memory.h"
 #include "model/obj_parser.h"
 #include "model/triangulate.h"
 #include "model/vec3.h"
@@ -243,12 +244,14 @@ int childUpload(const std::string& path) {
     Loaded m;
     loadOurs(path, m);
     if (!m.ok) return 1;
+    letLargeBlocksBeReused();
     glFinish();
     const double t0 = nowSeconds();
     GLuint vao = 0, buffers[2] = {0, 0};
     glGenVertexArrays(1, &vao);
     glGenBuffers(2, buffers);
     glBindVertexArray(vao);
+    const HugePageRoom room((m.vertexData.size() + m.normalData.size()) * sizeof(float));
     glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertexData.size() * sizeof(float)),
                  m.vertexData.data(), GL_STATIC_DRAW);

@@ -38,3 +38,47 @@ void adviseHugePagesAndPrefault(const void* data, size_t bytes) {
     ::madvise(pages.start(), pages.bytes(), MADV_HUGEPAGE);
     ::madvise(pages.start(), pages.bytes(), MADV_POPULATE_WRITE);
 }
+
+#ifdef __GLIBC__
+#include <malloc.h>
+
+#include <cstdlib>
+
+namespace {
+// The limits glibc moves to by itself once it has seen large blocks freed.
+constexpr int kHeapBlockLimit = 32 << 20;  // larger blocks get mappings of their own
+constexpr int kTrimThreshold = 64 << 20;   // the heap is trimmed past this much free top
+constexpr int kDefaultMmapMax = 65536;     // glibc's limit on blocks with their own mappings
+constexpr size_t kRoomSlack = size_t(1) << 20;  // for the blocks' headers and alignment
+}  // namespace
+
+void letLargeBlocksBeReused() {
+    mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+}
+
+HugePageRoom::HugePageRoom(size_t bytes) {
+    if (bytes < kLargeListBytes || bytes > size_t(INT32_MAX - kTrimThreshold) - kRoomSlack) return;
+    const size_t room = bytes + kRoomSlack;
+    // Freed, the block goes back to the top of the heap, and there it must stay, untrimmed, for
+    // the copies to be cut from it.
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(room) + kTrimThreshold);
+    mallopt(M_MMAP_MAX, 0);
+    void* block = std::malloc(room);
+    if (block) {
+        adviseHugePages(block, room);
+        std::free(block);
+    }
+    active_ = true;
+}
+
+HugePageRoom::~HugePageRoom() {
+    if (!active_) return;
+    mallopt(M_MMAP_MAX, kDefaultMmapMax);
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+}
+#else
+void letLargeBlocksBeReused() {}
+HugePageRoom::HugePageRoom(size_t) {}
+HugePageRoom::~HugePageRoom() {}
+#endif

@@ -1,4 +1,4 @@
-// Advice to the kernel for large lists that are written once into fresh memory.
+// Advice to the kernel and to the allocator for large lists written once into fresh memory.
 //
 // Needs no GL context. A big model's lists and triangle arrays are hundreds of megabytes that
 // the viewer fills front to back and keeps. Filled 4 KiB page by 4 KiB page, each page costs a
@@ -19,3 +19,29 @@ void adviseHugePages(const void* data, size_t bytes);
 // As adviseHugePages, and also takes all those pages from the kernel now, in one call, rather
 // than a fault at a time as they are first written.
 void adviseHugePagesAndPrefault(const void* data, size_t bytes);
+
+// While the GL driver (Mesa's llvmpipe, for one) draws a big mesh, it allocates and frees
+// vertex buffers of several megabytes over and over. glibc serves blocks that large with fresh
+// mappings until it has seen large blocks freed, so each of them would be faulted in anew, and a
+// first frame of millions of triangles would spend most of its time in page faults. This moves
+// glibc to the limits it would reach by itself after such frees: blocks up to 32 MiB come from
+// the heap, and the heap is trimmed only past 64 MiB of free space at its top. Process-wide.
+void letLargeBlocksBeReused();
+
+// Room in huge pages for copies that another library is about to make of large lists, such as
+// the GL driver's copy of the triangle arrays when they are uploaded. A library's large blocks
+// normally come from fresh mappings of small pages, faulted in page by page as it copies into
+// them. While a room lives, large blocks are taken from the top of the heap instead, where it
+// has set aside `bytes` advised for huge pages. When it ends, large blocks come from their own
+// mappings again, with the limits of letLargeBlocksBeReused; what was taken stays taken. With
+// an allocator other than glibc's, or for fewer than kLargeListBytes, it does nothing.
+class HugePageRoom {
+public:
+    explicit HugePageRoom(size_t bytes);
+    ~HugePageRoom();
+    HugePageRoom(const HugePageRoom&) = delete;
+    HugePageRoom& operator=(const HugePageRoom&) = delete;
+
+private:
+    bool active_ = false;
+};

@@ -1,10 +1,9 @@
 // OBJModel: loading, the upload of the triangle arrays, drawing and release of the GL objects.
 #include "model/obj_model.h"
 
-#include <malloc.h>
-
 #include <iostream>
 
+#include "model/fresh_memory.h"
 #include "model/obj_parser.h"
 #include "model/triangulate.h"
 
@@ -21,19 +20,6 @@ void uploadAttribute(GLuint buffer, const std::vector<float>& data, GLuint locat
                  data.empty() ? nullptr : data.data(), GL_STATIC_DRAW);
     glVertexAttribPointer(location, kComponents, GL_FLOAT, GL_FALSE, kStride, nullptr);
     glEnableVertexAttribArray(location);
-}
-
-// While it draws a big mesh, the GL driver (Mesa's llvmpipe, for one) allocates and frees
-// vertex buffers of several megabytes over and over. glibc serves blocks that large with fresh
-// mappings until it has seen large blocks freed, so each of them would be faulted in anew and a
-// first frame of millions of triangles would spend most of its time in page faults. These are
-// the limits glibc moves to by itself after such frees: blocks up to 32 MiB come from the heap,
-// and the heap is trimmed only past 64 MiB of free space at its top.
-void letLargeBlocksBeReused() {
-#ifdef __GLIBC__
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
-#endif
 }
 
 }  // namespace
@@ -66,8 +52,11 @@ void OBJModel::setupBuffers() {
     glGenBuffers(1, &vbo);
     glGenBuffers(1, &nbo);
     glBindVertexArray(vao);
-    uploadAttribute(vbo, vertexData, kPositionLocation);
-    uploadAttribute(nbo, normalData, kNormalLocation);
+    {
+        const HugePageRoom room((vertexData.size() + normalData.size()) * sizeof(float));
+        uploadAttribute(vbo, vertexData, kPositionLocation);
+        uploadAttribute(nbo, normalData, kNormalLocation);
+    }
     glBindVertexArray(0);
 }
 

@@ -312,7 +312,7 @@ private:
             p = wordEnd;
         }
         makeRoom(lists_.faces, counted(faceGrowth_, lineStart, p), restBytes(lineStart));
-        lists_.faces.push_back(gathered.face());
+        lists_.faces.emplace_back() = gathered.face();
         return p;
     }
 
