@@ -60,18 +60,22 @@ Mapping mappingOf(const void* address) {
 
 int hugePageEligible(const void* address) { return mappingOf(address).hugePages; }
 
-// The checks need the kernel to hand out huge pages on request only, and glibc's allocator.
-bool skipUnlessMadviseMode() {
-#if defined(__SANITIZE_ADDRESS__) || !defined(__GLIBC__)
-    return true;
-#else
+// The checks need the kernel to hand out huge pages on request only.
+bool hugePagesOnRequestOnly() {
     static const int anyMapping = 0;
-    return hugePageMode() != "madvise" || hugePageEligible(&anyMapping) < 0;
-#endif
+    return hugePageMode() == "madvise" && hugePageEligible(&anyMapping) >= 0;
 }
 
+// The room works through glibc's allocator, which a sanitizer replaces with its own.
+constexpr bool kGlibcAllocator =
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    true;
+#else
+    false;
+#endif
+
 TEST(FreshMemory, largeRangesAreAdvisedForHugePagesAndSmallOnesLeftAlone) {
-    if (skipUnlessMadviseMode()) GTEST_SKIP() << "huge pages are not given on request here";
+    if (!hugePagesOnRequestOnly()) GTEST_SKIP() << "huge pages are not given on request here";
     for (size_t bytes : {kLargeListBytes, kLargeListBytes - 4096}) {
         SCOPED_TRACE(bytes);
         void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -84,7 +88,8 @@ TEST(FreshMemory, largeRangesAreAdvisedForHugePagesAndSmallOnesLeftAlone) {
 }
 
 TEST(FreshMemory, aRoomServesLargeBlocksFromHugePagesOnTheHeapUntilItEnds) {
-    if (skipUnlessMadviseMode()) GTEST_SKIP() << "huge pages are not given on request here";
+    if (!hugePagesOnRequestOnly()) GTEST_SKIP() << "huge pages are not given on request here";
+    if (!kGlibcAllocator) GTEST_SKIP() << "glibc's allocator is not the one in use";
     letLargeBlocksBeReused();
     constexpr size_t kCopy = 40 * kMiB;  // past the largest block glibc keeps on its heap
     void* inRoom = nullptr;
