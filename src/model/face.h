@@ -25,17 +25,6 @@ public:
 
     IndexList() = default;
     IndexList(std::initializer_list<int32_t> values);
-    // The list of the first `count` (at most four) of `values`, in one go: what the parser
-    // builds for the corners of a triangle or a quad. The entries past `count` are not kept.
-    IndexList(const int32_t (&values)[kInlineCapacity], size_t count) {
-        std::memcpy(slots_, values, sizeof slots_);
-        if (count < kInlineCapacity) {
-            slots_[3] = kEmptyTag + static_cast<int32_t>(count);
-        } else if (tagOf(values[3]) <= kHeapTagNumber) {
-            slots_[3] = kEmptyTag + 3;
-            pushToHeap(values[3]);
-        }
-    }
     IndexList(const IndexList& other) { copyFrom(other); }
     IndexList(IndexList&& other) noexcept {
         std::memcpy(slots_, other.slots_, sizeof slots_);

@@ -195,21 +195,6 @@ int32_t resolveIndex(int64_t index, size_t definedSoFar) {
     return static_cast<int32_t>(static_cast<int64_t>(definedSoFar) + index);
 }
 
-// The corners of a face gathered before it is stored: as many as a face keeps inline.
-struct GatheredFace {
-    struct Indices {
-        int32_t values[IndexList::kInlineCapacity] = {};
-        uint32_t count = 0;
-        void push_back(int32_t value) { values[count++] = value; }
-        IndexList list() const { return IndexList(values, count); }
-    };
-    Indices vertexIndices, texCoordIndices, normalIndices;
-
-    // A corner adds at most one index to each list, and always a position.
-    bool full() const { return vertexIndices.count == IndexList::kInlineCapacity; }
-    Face face() const { return Face{vertexIndices.list(), texCoordIndices.list(), normalIndices.list()}; }
-};
-
 class LineParser {
 public:
     explicit LineParser(ObjLists lists) : lists_(lists) {}
@@ -264,34 +249,35 @@ private:
         if (length == 1 && word[0] == 'v') {
             float xyz[3] = {0, 0, 0};
             const char* const end = lineEnd(parseNumbers(p, end_, xyz));
-            makeRoom(lists_.vertices, counted(vertexGrowth_, lineStart, end), restBytes(lineStart));
+            makeRoom(lists_.vertices, vertexGrowth_, restBytes(lineStart));
             lists_.vertices.emplace_back(xyz[0], xyz[1], xyz[2]);
+            count(vertexGrowth_, lineStart, end);
             return end;
         }
         if (length == 1 && word[0] == 'f') return lineEnd(parseFace(lineStart, p));
         if (length == 2 && word[0] == 'v' && word[1] == 'n') {
             float xyz[3] = {0, 0, 0};
             const char* const end = lineEnd(parseNumbers(p, end_, xyz));
-            makeRoom(lists_.normals, counted(normalGrowth_, lineStart, end), restBytes(lineStart));
+            makeRoom(lists_.normals, normalGrowth_, restBytes(lineStart));
             lists_.normals.emplace_back(xyz[0], xyz[1], xyz[2]);
+            count(normalGrowth_, lineStart, end);
             return end;
         }
         if (length == 2 && word[0] == 'v' && word[1] == 't') {
             float uv[2] = {0, 0};
             const char* const end = lineEnd(parseNumbers(p, end_, uv));
-            makeRoom(lists_.texCoords, counted(texCoordGrowth_, lineStart, end),
-                     restBytes(lineStart));
+            makeRoom(lists_.texCoords, texCoordGrowth_, restBytes(lineStart));
             lists_.texCoords.emplace_back(uv[0], uv[1], 0.0f);
+            count(texCoordGrowth_, lineStart, end);
             return end;
         }
         return lineEnd(p);
     }
 
     // Counts one more line of a list's kind, read up to `end`; the line feed belongs to the line.
-    static const ListGrowth& counted(ListGrowth& growth, const char* lineStart, const char* end) {
+    static void count(ListGrowth& growth, const char* lineStart, const char* end) {
         ++growth.entries;
         growth.lineBytes += static_cast<uint64_t>(end - lineStart) + 1;
-        return growth;
     }
 
     // The input from the start of this line to the end; 0 when the end is not known.
@@ -299,30 +285,13 @@ private:
         return sizeKnown_ ? static_cast<uint64_t>(end_ - lineStart) + bytesAfter_ : 0;
     }
 
-    // Nearly every face is a triangle or a quad of usual corners: those are gathered first and
-    // stored in one go. A face with any other corner or more corners goes on in parseOtherFace.
     // Returns where the face's text stops: its line feed or a '#'.
     const char* parseFace(const char* lineStart, const char* p) {
-        GatheredFace gathered;
+        makeRoom(lists_.faces, faceGrowth_, restBytes(lineStart));
+        Face& face = lists_.faces.emplace_back();
         for (;;) {
             while (isSpace(*p)) ++p;  // the line feed is no white space
             if (*p == '\n' || *p == '#') break;
-            const char* wordEnd = gathered.full() ? nullptr : parseUsualCorner(p, gathered);
-            if (!wordEnd) return parseOtherFace(lineStart, p, gathered);
-            p = wordEnd;
-        }
-        makeRoom(lists_.faces, counted(faceGrowth_, lineStart, p), restBytes(lineStart));
-        lists_.faces.emplace_back() = gathered.face();
-        return p;
-    }
-
-    // The rest of a face from p on, after the corners gathered so far.
-    const char* parseOtherFace(const char* lineStart, const char* p, const GatheredFace& gathered) {
-        makeRoom(lists_.faces, counted(faceGrowth_, lineStart, lineEnd(p)), restBytes(lineStart));
-        Face& face = lists_.faces.emplace_back(gathered.face());
-        for (;;) {
-            while (isSpace(*p)) ++p;
-            if (*p == '\n' || *p == '#') return p;
             const char* wordEnd = parseUsualCorner(p, face);
             if (!wordEnd) {
                 wordEnd = p;
@@ -331,6 +300,8 @@ private:
             }
             p = wordEnd;
         }
+        count(faceGrowth_, lineStart, p);
+        return p;
     }
 
     // Up to nine digits at p, as a number; nullptr when p holds no digit or more than nine.
@@ -348,9 +319,8 @@ private:
     // The corners nearly every file uses, p, p/t, p//n and p/t/n with unsigned numbers of up to
     // nine digits, without the general splitting into parts. Returns the end of the corner word,
     // or nullptr, having changed nothing, when the corner has any other shape. Such numbers are
-    // positive or 0, so each is stored less one. Corners is a Face or a GatheredFace.
-    template <typename Corners>
-    static const char* parseUsualCorner(const char* p, Corners& face) {
+    // positive or 0, so each is stored less one.
+    static const char* parseUsualCorner(const char* p, Face& face) {
         uint32_t position = 0, texCoord = 0, normal = 0;
         bool hasTexCoord = false, hasNormal = false;
         p = parseSmallIndex(p, position);

@@ -40,27 +40,6 @@ TEST(IndexList, keepsEveryValueAtEveryPlaceAndLength) {
     }
 }
 
-TEST(IndexList, madeFromAnArrayHoldsItsFirstEntries) {
-    for (int32_t awkward : kAwkwardValues) {
-        for (size_t length = 0; length <= IndexList::kInlineCapacity; ++length) {
-            for (size_t place = 0; place < IndexList::kInlineCapacity; ++place) {
-                // An awkward value past the length must not leak into the list.
-                int32_t values[IndexList::kInlineCapacity] = {awkward, awkward, awkward, awkward};
-                for (size_t i = 0; i < IndexList::kInlineCapacity; ++i)
-                    if (i != place) values[i] = int32_t(i * 7);
-                const std::vector<int32_t> expected(values, values + length);
-                SCOPED_TRACE(testing::Message() << "value " << awkward << " at " << place << " of " << length);
-                IndexList list(values, length);
-                ASSERT_EQ(list.size(), length);
-                ASSERT_EQ(contents(list), expected);
-                list.push_back(5);  // and it grows like any other list
-                ASSERT_EQ(list.size(), length + 1);
-                ASSERT_EQ(list[length], 5);
-            }
-        }
-    }
-}
-
 TEST(IndexList, copiesAndMovesCarryTheEntriesAndLeaveTheSourceUsable) {
     for (size_t length : {0u, 3u, 4u, 5u, 16u, 17u, 33u}) {
         std::vector<int32_t> values;
