@@ -72,12 +72,58 @@ const char* parseFloatSlow(const char* signStart, const char* p, const char* end
     return result.ptr;
 }
 
+// The form most exporters write for coordinates, normals and texture coordinates: one digit, a
+// point and six more ("%.6f" of a value under 10), taken from one 8-byte load instead of a
+// character at a time. Returns the position after it, with its value in `magnitude`, or nullptr
+// when the text at p has any other form (or fewer than nine bytes are left before `end`).
+inline const char* parseSixDecimals(const char* p, const char* end, float& magnitude) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    constexpr int kLength = 8;          // "d.dddddd"
+    constexpr uint64_t kPointByte = 8;  // the point is the second byte
+    constexpr uint64_t kZeros = 0x3030303030303030ull;
+    if (end - p <= kLength) return nullptr;
+    uint64_t chunk;
+    std::memcpy(&chunk, p, sizeof chunk);
+    if (((chunk >> kPointByte) & 0xFF) != '.') return nullptr;
+    // With a '0' in place of the point, all eight bytes must be digits: then each high nibble is
+    // 3, and adding 6 to each byte carries into no high nibble.
+    const uint64_t digits = (chunk & ~(uint64_t(0xFF) << kPointByte)) | (uint64_t('0') << kPointByte);
+    constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0ull;
+    if (((digits & kHighNibbles) | (((digits + 0x0606060606060606ull) & kHighNibbles) >> 4)) !=
+        0x3333333333333333ull)
+        return nullptr;
+    const char next = p[kLength];
+    if (isDigit(next) || (next | 0x20) == 'e') return nullptr;  // more digits, or an exponent
+    // The eight digit values, first in the lowest byte, to their number: pairs, then fours, then
+    // all eight, each step one multiplication.
+    uint64_t v = digits - kZeros;
+    v = v * 10 + (v >> 8);
+    v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+         (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+        32;
+    // v reads "d0dddddd"; the mantissa is "ddddddd", with d0 worth 10^6 instead of 10^7.
+    const uint64_t firstDigit = (chunk & 0xFF) - '0';
+    const uint64_t mantissa = v - firstDigit * 9000000;
+    magnitude = static_cast<float>(static_cast<double>(static_cast<int64_t>(mantissa)) *
+                                   kInversePowersOfTen[6]);
+    return p + kLength;
+#else
+    (void)p, (void)end, (void)magnitude;
+    return nullptr;
+#endif
+}
+
 // Reads one decimal float at p, in a line that ends in a line feed before `end`. Returns the
 // position after it, or nullptr when there is none.
 inline const char* parseFloat(const char* p, const char* end, float& out) {
     const char* const signStart = p;
     const bool negative = *p == '-';
     if (negative || *p == '+') ++p;
+    float magnitude;
+    if (const char* after = parseSixDecimals(p, end, magnitude)) {
+        out = negative ? -magnitude : magnitude;
+        return after;
+    }
     const char* const digitsStart = p;
     // Past 19 digits the sum wraps; such numbers take the general path, which reads them again.
     uint64_t mantissa = 0;
