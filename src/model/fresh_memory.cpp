@@ -17,8 +17,10 @@ struct PageRange {
     size_t bytes() const { return end - begin; }
 };
 
-// The whole pages inside [data, data + bytes); madvise takes nothing else.
-PageRange wholePagesOf(const void* data, size_t bytes) {
+// The whole pages inside [data, data + bytes), which madvise takes; none for a range too small
+// to be worth advice.
+PageRange largeListPages(const void* data, size_t bytes) {
+    if (bytes < kLargeListBytes) return {0, 0};
     const uintptr_t at = reinterpret_cast<uintptr_t>(data);
     return {(at + kPageBytes - 1) & ~(kPageBytes - 1), (at + bytes) & ~(kPageBytes - 1)};
 }
@@ -26,14 +28,12 @@ PageRange wholePagesOf(const void* data, size_t bytes) {
 }  // namespace
 
 void adviseHugePages(const void* data, size_t bytes) {
-    if (bytes < kLargeListBytes) return;
-    const PageRange pages = wholePagesOf(data, bytes);
+    const PageRange pages = largeListPages(data, bytes);
     if (!pages.empty()) ::madvise(pages.start(), pages.bytes(), MADV_HUGEPAGE);
 }
 
 void adviseHugePagesAndPrefault(const void* data, size_t bytes) {
-    if (bytes < kLargeListBytes) return;
-    const PageRange pages = wholePagesOf(data, bytes);
+    const PageRange pages = largeListPages(data, bytes);
     if (pages.empty()) return;
     ::madvise(pages.start(), pages.bytes(), MADV_HUGEPAGE);
     ::madvise(pages.start(), pages.bytes(), MADV_POPULATE_WRITE);

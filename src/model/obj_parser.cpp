@@ -146,13 +146,13 @@ inline const char* parseFloat(const char* p, const char* end, float& out) {
     return p;
 }
 
-// Reads the numbers of a v, vn or vt line into `values`; those that cannot be read stay 0.
+// Reads up to N numbers of a v, vn or vt line into `values`; those not read are left alone.
 // Returns where the reading stopped: after the last number, or where one could not be read.
 template <int N>
-const char* parseNumbers(const char* p, const char* end, float (&values)[N]) {
-    for (float& v : values) {
+const char* parseNumbers(const char* p, const char* end, float* values) {
+    for (int i = 0; i < N; ++i) {
         while (isSpace(*p)) ++p;  // the line feed is no white space
-        const char* next = parseFloat(p, end, v);
+        const char* next = parseFloat(p, end, values[i]);
         if (!next) return p;
         p = next;
     }
@@ -292,32 +292,27 @@ private:
         if (!endsWordOrLine(word[0]))
             length = endsWordOrLine(word[1]) ? 1 : endsWordOrLine(word[2]) ? 2 : 3;
         p += length;
-        if (length == 1 && word[0] == 'v') {
-            float xyz[3] = {0, 0, 0};
-            const char* const end = lineEnd(parseNumbers(p, end_, xyz));
-            makeRoom(lists_.vertices, vertexGrowth_, restBytes(lineStart));
-            lists_.vertices.emplace_back(xyz[0], xyz[1], xyz[2]);
-            count(vertexGrowth_, lineStart, end);
-            return end;
-        }
+        if (length == 1 && word[0] == 'v')
+            return parseVectorLine<3>(lineStart, p, lists_.vertices, vertexGrowth_);
         if (length == 1 && word[0] == 'f') return lineEnd(parseFace(lineStart, p));
-        if (length == 2 && word[0] == 'v' && word[1] == 'n') {
-            float xyz[3] = {0, 0, 0};
-            const char* const end = lineEnd(parseNumbers(p, end_, xyz));
-            makeRoom(lists_.normals, normalGrowth_, restBytes(lineStart));
-            lists_.normals.emplace_back(xyz[0], xyz[1], xyz[2]);
-            count(normalGrowth_, lineStart, end);
-            return end;
-        }
-        if (length == 2 && word[0] == 'v' && word[1] == 't') {
-            float uv[2] = {0, 0};
-            const char* const end = lineEnd(parseNumbers(p, end_, uv));
-            makeRoom(lists_.texCoords, texCoordGrowth_, restBytes(lineStart));
-            lists_.texCoords.emplace_back(uv[0], uv[1], 0.0f);
-            count(texCoordGrowth_, lineStart, end);
-            return end;
-        }
+        if (length == 2 && word[0] == 'v' && word[1] == 'n')
+            return parseVectorLine<3>(lineStart, p, lists_.normals, normalGrowth_);
+        if (length == 2 && word[0] == 'v' && word[1] == 't')
+            return parseVectorLine<2>(lineStart, p, lists_.texCoords, texCoordGrowth_);
         return lineEnd(p);
+    }
+
+    // A v, vn or vt line from past its keyword: its first N numbers become one entry of the
+    // list, with 0 for the rest of the three. Returns the line feed.
+    template <int N>
+    const char* parseVectorLine(const char* lineStart, const char* p, std::vector<Vec3>& list,
+                                ListGrowth& growth) {
+        float xyz[3] = {0, 0, 0};
+        const char* const end = lineEnd(parseNumbers<N>(p, end_, xyz));
+        makeRoom(list, growth, restBytes(lineStart));
+        list.emplace_back(xyz[0], xyz[1], xyz[2]);
+        count(growth, lineStart, end);
+        return end;
     }
 
     // Counts one more line of a list's kind, read up to `end`; the line feed belongs to the line.

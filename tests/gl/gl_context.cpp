@@ -40,20 +40,26 @@ StreamCapture::StreamCapture(std::ostream& stream) : stream_(stream), saved_(str
 
 StreamCapture::~StreamCapture() { stream_.rdbuf(saved_); }
 
-std::string shaderInfoLog(GLuint shader) {
+namespace {
+
+// The whole log of a GL object, read with its kind's length query and log call.
+template <typename GetLength, typename GetLog>
+std::string infoLog(GLuint object, GetLength getLength, GetLog getLog) {
     GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    getLength(object, GL_INFO_LOG_LENGTH, &length);
     std::vector<char> log(static_cast<size_t>(length) + 1, '\0');
-    glGetShaderInfoLog(shader, length + 1, nullptr, log.data());
+    getLog(object, length + 1, nullptr, log.data());
     return log.data();
 }
 
+}  // namespace
+
+std::string shaderInfoLog(GLuint shader) {
+    return infoLog(shader, glGetShaderiv, glGetShaderInfoLog);
+}
+
 std::string programInfoLog(GLuint program) {
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    std::vector<char> log(static_cast<size_t>(length) + 1, '\0');
-    glGetProgramInfoLog(program, length + 1, nullptr, log.data());
-    return log.data();
+    return infoLog(program, glGetProgramiv, glGetProgramInfoLog);
 }
 
 namespace {
