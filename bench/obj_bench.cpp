@@ -38,7 +38,7 @@
 #include <vector>
 
 #include "model/face.h"
-#include "model/fresh_memory.h"
+#include "model/obj_model.h"
 #include "model/obj_parser.h"
 #include "model/triangulate.h"
 #include "model/vec3.h"
@@ -202,20 +202,21 @@ int childFloor(const std::string& path) {
     return 0;
 }
 
+// Our model, loaded as the viewer loads it, with the upload left for later.
 struct Loaded {
-    std::vector<Vec3> vertices, normals, texCoords;
-    std::vector<Face> faces;
-    std::vector<float> vertexData, normalData;
+    OBJModel model;
     double parseSeconds = 0, loadSeconds = 0;
     bool ok = false;
 };
 
 void loadOurs(const std::string& path, Loaded& m) {
+    OBJModel& model = m.model;
     const double t0 = nowSeconds();
     const ObjReadStatus status =
-        parseObjFile(path, ObjLists{m.vertices, m.normals, m.texCoords, m.faces});
+        parseObjFile(path, ObjLists{model.vertices, model.normals, model.texCoords, model.faces});
     const double t1 = nowSeconds();
-    triangulateFaces(m.vertices, m.normals, m.faces, m.vertexData, m.normalData);
+    triangulateFaces(model.vertices, model.normals, model.faces, model.vertexData,
+                     model.normalData);
     const double t2 = nowSeconds();
     m.ok = status == ObjReadStatus::ok;
     m.parseSeconds = t1 - t0;
@@ -227,7 +228,7 @@ int childLoad(const std::string& path) {
     loadOurs(path, m);
     if (!m.ok) return 1;
     std::printf("parse=%.6f load=%.6f triangles=%zu hwm=%lld\n", m.parseSeconds, m.loadSeconds,
-                m.vertexData.size() / 9, peakResidentBytes());
+                m.model.vertexData.size() / 9, peakResidentBytes());
     return 0;
 }
 
@@ -244,21 +245,13 @@ int childUpload(const std::string& path) {
     Loaded m;
     loadOurs(path, m);
     if (!m.ok) return 1;
-    letLargeBlocksBeReused();
+    // The arrays are made; with the faces set aside (but kept, as the viewer keeps them), the
+    // viewer's own setupBuffers has nothing left to triangulate and times the upload alone.
+    std::vector<Face> faces;
+    faces.swap(m.model.faces);
     glFinish();
     const double t0 = nowSeconds();
-    GLuint vao = 0, buffers[2] = {0, 0};
-    glGenVertexArrays(1, &vao);
-    glGenBuffers(2, buffers);
-    glBindVertexArray(vao);
-    const HugePageRoom room((m.vertexData.size() + m.normalData.size()) * sizeof(float));
-    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertexData.size() * sizeof(float)),
-                 m.vertexData.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers[1]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.normalData.size() * sizeof(float)),
-                 m.normalData.data(), GL_STATIC_DRAW);
-    glBindVertexArray(0);
+    m.model.setupBuffers();
     glFinish();
     const double t1 = nowSeconds();
     std::printf("upload=%.6f renderer=%s\n", t1 - t0,
