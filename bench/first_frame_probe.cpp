@@ -45,11 +45,17 @@ void timedDisplay() {
     realDisplay();
 }
 
-// A "VmHWM:   1234 kB" field of /proc/self/status, in bytes; -1 when it cannot be read.
-long long statusBytes(const char* status, const char* field) {
+// The number of a field of /proc/self/status ("Threads:   3"); -1 when it cannot be read.
+long long statusNumber(const char* status, const char* field) {
     const char* p = std::strstr(status, field);
     if (!p) return -1;
-    return std::atoll(p + std::strlen(field)) * 1024;
+    return std::atoll(p + std::strlen(field));
+}
+
+// A "VmHWM:   1234 kB" field, in bytes; -1 when it cannot be read.
+long long statusBytes(const char* status, const char* field) {
+    const long long kb = statusNumber(status, field);
+    return kb < 0 ? -1 : kb * 1024;
 }
 
 }  // namespace
@@ -76,11 +82,9 @@ extern "C" void glutDisplayFunc(void (*callback)()) {
 }
 
 extern "C" void glutSwapBuffers(void) {
-    using Swap = void (*)();
-    static Swap realSwap = reinterpret_cast<Swap>(dlsym(RTLD_NEXT, "glutSwapBuffers"));
+    static auto realSwap = next<void (*)()>("glutSwapBuffers");
     if (realSwap) realSwap();
-    using Finish = void (*)();
-    static Finish finish = reinterpret_cast<Finish>(dlsym(RTLD_DEFAULT, "glFinish"));
+    static auto finish = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "glFinish"));
     if (finish) finish();
     const long long done = nowNs();
 
@@ -99,7 +103,7 @@ extern "C" void glutSwapBuffers(void) {
                          "loaded_ns=%lld display_ns=%lld hwm=%lld rss=%lld threads=%lld\n",
                          done, done - loadedNs, windowNs, glewNs, modelNs, displayNs,
                          statusBytes(status, "VmHWM:"), statusBytes(status, "VmRSS:"),
-                         statusBytes(status, "Threads:") / 1024);
+                         statusNumber(status, "Threads:"));
             std::fclose(out);
         }
     }
