@@ -738,11 +738,11 @@ int main(int argc, char** argv) {
         printTable({"kind", "load", "program 1 core", "tinyobj"}, t3);
     }
     std::printf("\nfloor: read() in %zu KiB blocks and memchr for line feeds. load: parse, fan "
-                "triangulation and\nflattening. upload: glBufferData of both arrays and "
-                "glFinish. program: fork to the first\nglutSwapBuffers + glFinish of the real "
-                "viewer, pinned to one core (llvmpipe then finds one\nCPU and rasterises on the "
-                "viewer's thread) or free on all cores (llvmpipe starts a thread\nper core); "
-                "window: fork to the window, glew: GLEW start-up, then the shader builds with\n"
+                "triangulation and\nflattening. upload: the viewer's setupBuffers (glBufferData of both "
+                "arrays) and glFinish.\nprogram: fork to the first glutSwapBuffers + glFinish of the "
+                "real viewer, pinned to one core\n(llvmpipe then finds one CPU and rasterises on "
+                "the viewer's thread) or free on all cores\n(llvmpipe starts a thread per core); "
+                "window: fork to the window, glew: GLEW start-up, then\nthe shader builds with "
                 "the load and upload, frame: the first display call to the swap done.\n",
                 kObjReadBlockSize / 1024);
     if (!renderer.empty()) std::printf("GL renderer: %s\n", renderer.c_str());
