@@ -7,157 +7,19 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <limits>
 #include <memory>
 
 #include "model/fresh_memory.h"
+#include "model/obj_numbers.h"
 
 namespace {
 
-// Character classes of the format: white space inside a line, and what ends a word. Every line
-// handed to parseLine is followed by its line feed, so the scans inside a line need no bounds
-// checks: they stop at the line feed as at any other word end.
-struct CharTable {
-    bool space[256] = {};
-    bool wordOrLineEnd[256] = {};
-    constexpr CharTable() {
-        for (unsigned char c : {' ', '\t', '\r', '\v', '\f'}) space[c] = wordOrLineEnd[c] = true;
-        wordOrLineEnd[static_cast<unsigned char>('#')] = true;
-        wordOrLineEnd[static_cast<unsigned char>('\n')] = true;
-    }
-};
-constexpr CharTable kChars;
-
-bool isSpace(char c) { return kChars.space[static_cast<unsigned char>(c)]; }
-bool endsWordOrLine(char c) { return kChars.wordOrLineEnd[static_cast<unsigned char>(c)]; }
-bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
-unsigned digitValue(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; }
-
-// The fast path reads mantissa / 10^k for mantissas up to 2^24 and k up to 10. In double
-// precision the product with the nearest double to 10^-k lies within 2^-52 of that quotient,
-// while such a quotient lies at least 3e-15 (relatively) from every point where rounding to a
-// float changes direction: so the float nearest the product is the float nearest the quotient,
-// the correctly rounded result, and a multiplication costs a fraction of a float division. (A
-// check of every mantissa and every k against the division found no difference.)
-constexpr double kInversePowersOfTen[] = {1e0,  1e-1, 1e-2, 1e-3, 1e-4, 1e-5,
-                                          1e-6, 1e-7, 1e-8, 1e-9, 1e-10};
-constexpr int kMaxFastFractionDigits = 10;
-constexpr uint64_t kMaxFastMantissa = uint64_t(1) << 24;
-constexpr int kMaxMantissaDigits = 19;  // fits a uint64_t without overflow
-
-// Numbers a float cannot hold: from_chars reports them as out of range and leaves the value
-// alone, strtof rounds them to infinity or zero as the format's readers do.
-float parseOutOfRange(const char* begin, const char* end) {
-    std::string copy(begin, end);
-    return std::strtof(copy.c_str(), nullptr);
-}
-
-// The general path: exponents, long mantissas, inf and nan. `p` is past the sign.
-const char* parseFloatSlow(const char* signStart, const char* p, const char* end, bool negative,
-                           float& out) {
-    if (p < end && (*p == '-' || *p == '+')) return nullptr;  // a second sign
-    float value = 0.0f;
-    const auto result = std::from_chars(p, end, value, std::chars_format::general);
-    if (result.ec == std::errc::result_out_of_range) {
-        out = parseOutOfRange(signStart, result.ptr);
-        return result.ptr;
-    }
-    if (result.ec != std::errc()) return nullptr;
-    out = negative ? -value : value;
-    return result.ptr;
-}
-
-// The form most exporters write for coordinates, normals and texture coordinates: one digit, a
-// point and six more ("%.6f" of a value under 10), taken from one 8-byte load instead of a
-// character at a time. Returns the position after it, with its value in `magnitude`, or nullptr
-// when the text at p has any other form (or fewer than nine bytes are left before `end`).
-inline const char* parseSixDecimals(const char* p, const char* end, float& magnitude) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    constexpr int kLength = 8;          // "d.dddddd"
-    constexpr uint64_t kPointByte = 8;  // the point is the second byte
-    constexpr uint64_t kZeros = 0x3030303030303030ull;
-    if (end - p <= kLength) return nullptr;
-    uint64_t chunk;
-    std::memcpy(&chunk, p, sizeof chunk);
-    if (((chunk >> kPointByte) & 0xFF) != '.') return nullptr;
-    // With a '0' in place of the point, all eight bytes must be digits: then each high nibble is
-    // 3, and adding 6 to each byte carries into no high nibble.
-    const uint64_t digits = (chunk & ~(uint64_t(0xFF) << kPointByte)) | (uint64_t('0') << kPointByte);
-    constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0ull;
-    if (((digits & kHighNibbles) | (((digits + 0x0606060606060606ull) & kHighNibbles) >> 4)) !=
-        0x3333333333333333ull)
-        return nullptr;
-    const char next = p[kLength];
-    if (isDigit(next) || (next | 0x20) == 'e') return nullptr;  // more digits, or an exponent
-    // The eight digit values, first in the lowest byte, to their number: pairs, then fours, then
-    // all eight, each step one multiplication.
-    uint64_t v = digits - kZeros;
-    v = v * 10 + (v >> 8);
-    v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
-         (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
-        32;
-    // v reads "d0dddddd"; the mantissa is "ddddddd", with d0 worth 10^6 instead of 10^7.
-    const uint64_t firstDigit = (chunk & 0xFF) - '0';
-    const uint64_t mantissa = v - firstDigit * 9000000;
-    magnitude = static_cast<float>(static_cast<double>(static_cast<int64_t>(mantissa)) *
-                                   kInversePowersOfTen[6]);
-    return p + kLength;
-#else
-    (void)p, (void)end, (void)magnitude;
-    return nullptr;
-#endif
-}
-
-// Reads one decimal float at p, in a line that ends in a line feed before `end`. Returns the
-// position after it, or nullptr when there is none.
-inline const char* parseFloat(const char* p, const char* end, float& out) {
-    const char* const signStart = p;
-    const bool negative = *p == '-';
-    if (negative || *p == '+') ++p;
-    float magnitude;
-    if (const char* after = parseSixDecimals(p, end, magnitude)) {
-        out = negative ? -magnitude : magnitude;
-        return after;
-    }
-    const char* const digitsStart = p;
-    // Past 19 digits the sum wraps; such numbers take the general path, which reads them again.
-    uint64_t mantissa = 0;
-    for (unsigned d; (d = digitValue(*p)) < 10; ++p) mantissa = mantissa * 10 + d;
-    const char* const integerEnd = p;
-    const char* fractionStart = p;
-    if (*p == '.') {
-        fractionStart = ++p;
-        for (unsigned d; (d = digitValue(*p)) < 10; ++p) mantissa = mantissa * 10 + d;
-    }
-    const ptrdiff_t fractionDigits = p - fractionStart;
-    const ptrdiff_t digits = (integerEnd - digitsStart) + fractionDigits;
-    const bool exponent = (*p | 0x20) == 'e';
-    if (digits == 0 || digits > kMaxMantissaDigits || exponent || mantissa > kMaxFastMantissa ||
-        fractionDigits > kMaxFastFractionDigits)
-        return parseFloatSlow(signStart, digitsStart, end, negative, out);
-    const float value = static_cast<float>(static_cast<double>(static_cast<int64_t>(mantissa)) *
-                                           kInversePowersOfTen[fractionDigits]);
-    out = negative ? -value : value;
-    return p;
-}
-
-// Reads up to N numbers of a v, vn or vt line into `values`; those not read are left alone.
-// Returns where the reading stopped: after the last number, or where one could not be read.
-template <int N>
-const char* parseNumbers(const char* p, const char* end, float* values) {
-    for (int i = 0; i < N; ++i) {
-        while (isSpace(*p)) ++p;  // the line feed is no white space
-        const char* next = parseFloat(p, end, values[i]);
-        if (!next) return p;
-        p = next;
-    }
-    return p;
-}
+using obj::endsWordOrLine;
+using obj::isSpace;
+using obj::parseNumbers;
 
 // What a list has taken from the input so far, for guessing how large it will grow.
 struct ListGrowth {
@@ -208,37 +70,6 @@ void grow(std::vector<T>& list, const ListGrowth& growth, uint64_t restBytes) {
 template <typename T>
 void makeRoom(std::vector<T>& list, const ListGrowth& growth, uint64_t restBytes) {
     if (list.size() == list.capacity()) grow(list, growth, restBytes);
-}
-
-constexpr ptrdiff_t kMaxSmallIndexDigits = 9;  // below 2^31, so less one still an int32
-constexpr int64_t kIndexLimit = int64_t(1) << 40;  // far past the 32-bit range, no overflow
-
-// Reads the signed integer at the start of a corner part. Returns the position after its
-// digits, or nullptr when the part does not begin with one or it leaves the 32-bit range.
-const char* parseIndex(const char* p, const char* end, int64_t& out) {
-    bool negative = false;
-    if (p < end && (*p == '-' || *p == '+')) {
-        negative = *p == '-';
-        ++p;
-    }
-    if (p == end || !isDigit(*p)) return nullptr;
-    int64_t value = 0;
-    while (p < end && isDigit(*p)) {
-        if (value < kIndexLimit) value = value * 10 + (*p - '0');
-        ++p;
-    }
-    if (negative) value = -value;
-    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
-        return nullptr;
-    out = value;
-    return p;
-}
-
-// File indices are 1-based; negative ones count back from the entries defined so far.
-int32_t resolveIndex(int64_t index, size_t definedSoFar) {
-    if (index > 0) return static_cast<int32_t>(index - 1);
-    if (index == 0) return -1;
-    return static_cast<int32_t>(static_cast<int64_t>(definedSoFar) + index);
 }
 
 class LineParser {
@@ -345,18 +176,6 @@ private:
         return p;
     }
 
-    // Up to nine digits at p, as a number; nullptr when p holds no digit or more than nine.
-    static const char* parseSmallIndex(const char* p, uint32_t& out) {
-        uint32_t value = digitValue(*p);
-        if (value >= 10) return nullptr;
-        const char* const start = p++;
-        // Unsigned, so a longer run merely wraps before it is turned down below.
-        for (unsigned d; (d = digitValue(*p)) < 10; ++p) value = value * 10 + d;
-        if (p - start > kMaxSmallIndexDigits) return nullptr;
-        out = value;
-        return p;
-    }
-
     // The corners nearly every file uses, p, p/t, p//n and p/t/n with unsigned numbers of up to
     // nine digits, without the general splitting into parts. Returns the end of the corner word,
     // or nullptr, having changed nothing, when the corner has any other shape. Such numbers are
@@ -364,17 +183,17 @@ private:
     static const char* parseUsualCorner(const char* p, Face& face) {
         uint32_t position = 0, texCoord = 0, normal = 0;
         bool hasTexCoord = false, hasNormal = false;
-        p = parseSmallIndex(p, position);
+        p = obj::parseSmallIndex(p, position);
         if (!p) return nullptr;
         if (*p == '/') {
             ++p;
             if (*p != '/') {
-                p = parseSmallIndex(p, texCoord);
+                p = obj::parseSmallIndex(p, texCoord);
                 if (!p) return nullptr;
                 hasTexCoord = true;
             }
             if (*p == '/') {
-                p = parseSmallIndex(p + 1, normal);
+                p = obj::parseSmallIndex(p + 1, normal);
                 if (!p) return nullptr;
                 hasNormal = true;
             } else if (!hasTexCoord) {
@@ -395,7 +214,7 @@ private:
         for (int part = 0;; ++part) {
             if (p < end && *p != '/') {
                 int64_t value = 0;
-                const char* next = parseIndex(p, end, value);
+                const char* next = obj::parseIndex(p, end, value);
                 if (!next) return;  // malformed part: the corner is left out whole
                 if (part < 3) {
                     values[part] = value;
@@ -408,9 +227,9 @@ private:
             ++p;                  // the '/'
             if (p == end) break;  // a trailing '/' opens no further part
         }
-        if (given[0]) face.vertexIndices.push_back(resolveIndex(values[0], lists_.vertices.size()));
-        if (given[1]) face.texCoordIndices.push_back(resolveIndex(values[1], lists_.texCoords.size()));
-        if (given[2]) face.normalIndices.push_back(resolveIndex(values[2], lists_.normals.size()));
+        if (given[0]) face.vertexIndices.push_back(obj::resolveIndex(values[0], lists_.vertices.size()));
+        if (given[1]) face.texCoordIndices.push_back(obj::resolveIndex(values[1], lists_.texCoords.size()));
+        if (given[2]) face.normalIndices.push_back(obj::resolveIndex(values[2], lists_.normals.size()));
     }
 
     ObjLists lists_;
