@@ -9,8 +9,13 @@
 
 #include <cstddef>
 
-// Lists smaller than this are left to the usual pages.
+// Lists smaller than this are left to the usual pages. A fuzzing build lowers the threshold to
+// a few hundred bytes, so that small inputs reach the code that big models run.
+#ifdef OBJ_VIEWER_SMALL_THRESHOLDS
+constexpr size_t kLargeListBytes = 256;
+#else
 constexpr size_t kLargeListBytes = size_t(8) << 20;
+#endif
 
 // Asks for huge pages for the whole pages inside [data, data + bytes), for memory not yet
 // written. Ranges under kLargeListBytes are left alone.

@@ -33,7 +33,11 @@ struct ListGrowth {
 // copy into fresh memory. The guess never grows a list by less than doubling would, and never
 // reserves more than twice the rest of the input in bytes; reserved memory that is never
 // written costs no resident memory.
+#ifdef OBJ_VIEWER_SMALL_THRESHOLDS
+constexpr size_t kGuessFromBytes = 128;
+#else
 constexpr size_t kGuessFromBytes = size_t(1) << 20;
+#endif
 
 template <typename T>
 size_t grownCapacity(const std::vector<T>& list, const ListGrowth& growth, uint64_t restBytes) {
