@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Every fourth input also goes through the file reader, which costs system calls.
     if (size % 4 == 0) checkBlockReading(data, size, {vertices, normals, texCoords, faces});
 
-    std::vector<float> vertexData, normalData;
+    FloatArray vertexData, normalData;
     triangulateFaces(vertices, normals, faces, vertexData, normalData);
     require(vertexData.size() == normalData.size(), "position and normal arrays differ in length");
     require(vertexData.size() % 9 == 0, "arrays hold a partial triangle");

@@ -1,9 +1,12 @@
 // OBJModel: loading, the upload of the triangle arrays, drawing and release of the GL objects.
 #include "model/obj_model.h"
 
+#include <cstdio>
 #include <iostream>
+#include <new>
 
 #include "model/fresh_memory.h"
+#include "model/load_workers.h"
 #include "model/obj_parser.h"
 #include "model/triangulate.h"
 
@@ -14,7 +17,7 @@ constexpr GLuint kNormalLocation = 1;
 constexpr GLint kComponents = 3;
 constexpr GLsizei kStride = kComponents * sizeof(float);
 
-void uploadAttribute(GLuint buffer, const std::vector<float>& data, GLuint location) {
+void uploadAttribute(GLuint buffer, const FloatArray& data, GLuint location) {
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)),
                  data.empty() ? nullptr : data.data(), GL_STATIC_DRAW);
@@ -25,28 +28,50 @@ void uploadAttribute(GLuint buffer, const std::vector<float>& data, GLuint locat
 }  // namespace
 
 OBJModel::~OBJModel() {
-    if (vao != 0) glDeleteVertexArrays(1, &vao);
-    if (vbo != 0) glDeleteBuffers(1, &vbo);
-    if (nbo != 0) glDeleteBuffers(1, &nbo);
+    deleteGlObjects();
     // The lists go in reverse order of declaration: normalData first, vertices last.
 }
 
+void OBJModel::deleteGlObjects() {
+    if (vao != 0) glDeleteVertexArrays(1, &vao);
+    if (vbo != 0) glDeleteBuffers(1, &vbo);
+    if (nbo != 0) glDeleteBuffers(1, &nbo);
+    vao = vbo = nbo = 0;
+}
+
 bool OBJModel::loadOBJ(const std::string& path) {
-    const ObjReadStatus status = parseObjFile(path, ObjLists{vertices, normals, texCoords, faces});
+    ObjReadStatus status = ObjReadStatus::ok;
+    // The one place that hears of exhausted memory: anywhere in the parse, the triangulation or
+    // the flattening, it ends the load with a line of its own instead of an abort.
+    try {
+        status = parseObjFile(path, ObjLists{vertices, normals, texCoords, faces});
+        if (status == ObjReadStatus::ok) {
+            loaded = true;
+            triangulateFaces(vertices, normals, faces, vertexData, normalData, usableCores());
+        }
+    } catch (const std::bad_alloc&) {
+        release();
+        std::cout << "Недостаточно памяти для загрузки модели '" << path << "'" << std::endl;
+        return false;
+    }
     if (status != ObjReadStatus::ok) {
         std::cout << "Модель '" << path << "' не найдена!" << std::endl;
         return false;
     }
-    loaded = true;
     std::cout << "Модель загружена успешно!" << std::endl;
     std::cout << "Вершин: " << vertices.size() << std::endl;
     std::cout << "Граней: " << faces.size() << std::endl;
-    setupBuffers();
-    return true;
+    if (uploadTriangles()) return true;
+    release();
+    return false;
 }
 
-void OBJModel::setupBuffers() {
-    triangulateFaces(vertices, normals, faces, vertexData, normalData);
+bool OBJModel::setupBuffers() {
+    triangulateFaces(vertices, normals, faces, vertexData, normalData, usableCores());
+    return uploadTriangles();
+}
+
+bool OBJModel::uploadTriangles() {
     letLargeBlocksBeReused();
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vbo);
@@ -58,6 +83,26 @@ void OBJModel::setupBuffers() {
         uploadAttribute(nbo, normalData, kNormalLocation);
     }
     glBindVertexArray(0);
+    GLenum firstError = GL_NO_ERROR;
+    for (GLenum error; (error = glGetError()) != GL_NO_ERROR;)
+        if (firstError == GL_NO_ERROR) firstError = error;
+    if (firstError == GL_NO_ERROR) return true;
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%04X", firstError);
+    std::cout << "Модель не помещается в графическую память (ошибка OpenGL " << code << ")"
+              << std::endl;
+    deleteGlObjects();
+    return false;
+}
+
+void OBJModel::release() {
+    loaded = false;
+    vertices = {};
+    normals = {};
+    texCoords = {};
+    faces = {};
+    vertexData = {};
+    normalData = {};
 }
 
 void OBJModel::render() {

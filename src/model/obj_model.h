@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/face.h"
+#include "model/float_array.h"
 #include "model/vec3.h"
 
 class OBJModel {
@@ -19,8 +20,8 @@ public:
     GLuint vao = 0;               // vertex array: position at location 0, normal at location 1
     GLuint vbo = 0;               // buffer holding a copy of vertexData
     GLuint nbo = 0;               // buffer holding a copy of normalData
-    std::vector<float> vertexData;  // triangle positions, 3 floats a corner, drawing order
-    std::vector<float> normalData;  // triangle normals, 3 floats a corner, same order
+    FloatArray vertexData;        // triangle positions, 3 floats a corner, drawing order
+    FloatArray normalData;        // triangle normals, 3 floats a corner, same order
 
     // The empty model. Makes no GL call, so it may be built before any context exists.
     OBJModel() = default;
@@ -31,20 +32,36 @@ public:
     ~OBJModel();
 
     // Reads the OBJ file at path (relative to the working directory), appending to the lists,
-    // and prints "Модель загружена успешно!" with the vertex and face counts. Then calls
-    // setupBuffers, so the GL context must be current. Returns false, printing
-    // "Модель '<path>' не найдена!", when the file cannot be opened or read; the model is
-    // then unchanged.
+    // cuts its faces into triangles and prints "Модель загружена успешно!" with the vertex and
+    // face counts; then uploads the triangles, so the GL context must be current. Returns true
+    // when all of that succeeded. Returns false, having printed one line, when the file cannot
+    // be opened or read ("Модель '<path>' не найдена!"), when memory runs out on the way
+    // ("Недостаточно памяти для загрузки модели '<path>'", before any report), or when the
+    // graphics memory cannot take the triangles (after the report). After a false result the
+    // model holds nothing and no GL object.
     bool loadOBJ(const std::string& path);
 
-    // Triangulates and flattens the faces into vertexData and normalData and uploads both to
-    // new buffers recorded in a new vertex array. Leaves no vertex array bound and the array
-    // buffer binding on nbo.
-    void setupBuffers();
+    // Triangulates and flattens the faces into vertexData and normalData, appending to them,
+    // then uploads both to new buffers recorded in a new vertex array, leaving no vertex array
+    // bound and the array buffer binding on nbo. Meant to run once: a second call makes a second
+    // set of GL objects and forgets the first. Returns what uploadTriangles returns; the
+    // triangulation throws std::bad_alloc when memory runs out (loadOBJ turns that into false).
+    bool setupBuffers();
+
+    // The upload alone, of the arrays as they are. Then asks GL once for its errors: on any
+    // (GL_OUT_OF_MEMORY above all) prints that the model does not fit into graphics memory,
+    // deletes the vertex array and both buffers and returns false.
+    bool uploadTriangles();
 
     // Draws the triangles with whatever program is current; makes no GL call when the model
     // is not loaded or has no vertex array.
     void render();
+
+    // Frees the lists and the triangle arrays and forgets the load.
+    void release();
+
+    // Deletes the vertex array and the buffers that exist, and forgets their names.
+    void deleteGlObjects();
 };
 
 // The one model of the process, built empty before main and loaded once by it.

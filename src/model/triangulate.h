@@ -12,12 +12,18 @@
 #include <vector>
 
 #include "model/face.h"
+#include "model/float_array.h"
 #include "model/vec3.h"
 
 // The number of triangles the fan gives for these faces, out-of-range corners included.
 size_t countFanTriangles(const std::vector<Face>& faces);
 
-// Appends 9 floats to each array for every triangle kept; neither array is cleared first.
+// Appends 9 floats to each array for every triangle kept; neither array is cleared first. The
+// arrays grow by exactly what is kept, counted before anything is written, and each float is
+// written once. With more than one worker, the faces are split into that many runs, each
+// counted and then written into its own range of the arrays by a thread of its own (see
+// load_workers.h). Throws std::bad_alloc when the arrays cannot be had, leaving them
+// in no useful state: the caller releases them.
 void triangulateFaces(const std::vector<Vec3>& vertices, const std::vector<Vec3>& normals,
-                      const std::vector<Face>& faces, std::vector<float>& vertexData,
-                      std::vector<float>& normalData);
+                      const std::vector<Face>& faces, FloatArray& vertexData,
+                      FloatArray& normalData, unsigned workers = 1);

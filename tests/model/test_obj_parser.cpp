@@ -546,7 +546,7 @@ TEST(ObjCorpus, realWorldFilesGiveTheirStatementCounts) {
         EXPECT_EQ(m.texCoords.size(), c.texCoords);
         EXPECT_EQ(m.normals.size(), c.normals);
         EXPECT_EQ(m.faces.size(), c.faces);
-        std::vector<float> vertexData, normalData;
+        FloatArray vertexData, normalData;
         triangulateFaces(m.vertices, m.normals, m.faces, vertexData, normalData);
         EXPECT_EQ(vertexData.size(), 9 * c.trianglesKept);
 

@@ -1,6 +1,7 @@
 // Fan triangulation: which triangles a face gives, and which position and normal each corner takes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -75,7 +76,7 @@ TEST(Triangulate, fanCornersPositionsAndNormals) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<float> vertexData, normalData;
+        FloatArray vertexData, normalData;
         EXPECT_EQ(countFanTriangles(c.faces), c.fanTriangles);
         triangulateFaces(listOf(c.vertexCount, position), listOf(c.normalCount, normal), c.faces,
                          vertexData, normalData);
@@ -86,7 +87,7 @@ TEST(Triangulate, fanCornersPositionsAndNormals) {
 }
 
 TEST(Triangulate, appendsToWhatTheArraysHold) {
-    std::vector<float> vertexData(9, 7.0f), normalData(9, 8.0f);
+    FloatArray vertexData(9, 7.0f), normalData(9, 8.0f);
     triangulateFaces(listOf(3, position), {}, {face({2, 1, 0})}, vertexData, normalData);
     std::vector<float> wantVertices(9, 7.0f), wantNormals(9, 8.0f);
     for (float f : flatten({2, 1, 0}, position)) wantVertices.push_back(f);
@@ -96,3 +97,37 @@ TEST(Triangulate, appendsToWhatTheArraysHold) {
 }
 
 }  // namespace
+
+// Split over workers, each writing its own range, the arrays are those of one worker: faces of
+// every size, out-of-range corners and missing normals spread over all the runs.
+TEST(Triangulate, workersWriteWhatOneWorkerWrites) {
+    const int vertexCount = 1000, normalCount = 500;
+    std::vector<Face> faces;
+    uint32_t seed = 12345;
+    auto next = [&seed](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
+    };
+    for (int f = 0; f < 300000; ++f) {
+        Face one;
+        const int corners = next(7);
+        for (int c = 0; c < corners; ++c) {
+            one.vertexIndices.push_back(next(vertexCount + 20) - 10);
+            if (next(3) != 0) one.normalIndices.push_back(next(normalCount + 20) - 10);
+        }
+        faces.push_back(one);
+    }
+    const std::vector<Vec3> vertices = listOf(vertexCount, position);
+    const std::vector<Vec3> normals = listOf(normalCount, normal);
+    FloatArray oneVertices, oneNormals;
+    triangulateFaces(vertices, normals, faces, oneVertices, oneNormals, 1);
+    for (unsigned workers : {2u, 3u, 8u}) {
+        SCOPED_TRACE(workers);
+        FloatArray vertexData(3, 5.0f), normalData(3, 6.0f);
+        triangulateFaces(vertices, normals, faces, vertexData, normalData, workers);
+        ASSERT_EQ(vertexData.size(), oneVertices.size() + 3);
+        EXPECT_TRUE(std::equal(oneVertices.begin(), oneVertices.end(), vertexData.begin() + 3));
+        EXPECT_TRUE(std::equal(oneNormals.begin(), oneNormals.end(), normalData.begin() + 3));
+        EXPECT_EQ(vertexData[0], 5.0f);
+    }
+}

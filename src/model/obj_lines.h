@@ -1,0 +1,100 @@
+// The OBJ parser's line dispatch: lines of text to entries of the four lists.
+//
+// Needs no GL context. The block reader and the in-memory parse (obj_parser.cpp) hand text to a
+// LineParser in two ways: runs of complete lines, each ending in its line feed, which take the
+// fast path; and a line that does not end within the text at hand (one that crosses a read
+// block, or the last line of an input without a final line feed), fed in pieces and finished
+// when its end is known. Such a line is never held whole: only the word being read is kept, so a
+// line of any length costs at most kMaxWordBytes of memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/obj_parser.h"
+
+// What a list has taken from the input so far, for guessing how large it will grow.
+struct ListGrowth {
+    size_t entries = 0;      // entries this parse appended
+    uint64_t lineBytes = 0;  // the bytes of their lines
+};
+
+// A word (a run of characters between blanks) longer than this, in a line fed in pieces, is
+// read as unreadable: a number that cannot be read, a face corner left out.
+constexpr size_t kMaxWordBytes = size_t(64) << 10;
+
+// Where a relative (negative) index was resolved: face `face` of the faces this parser
+// appended, list `list` (0 positions, 1 texture coordinates, 2 normals), entry `entry`. A
+// parser that reads a slice in the middle of a file resolves them against its own lists; the
+// merge adds the entries of the slices before it.
+struct RelativeIndex {
+    size_t face;
+    uint32_t entry;
+    uint8_t list;
+};
+
+class LineParser {
+public:
+    explicit LineParser(ObjLists lists) : lists_(lists), firstFace_(lists.faces.size()) {}
+
+    // How many input bytes follow the text handed over next, when the input's size is known.
+    // The lists are sized from it; with restUnknown they simply double.
+    void setBytesAfter(uint64_t bytes) {
+        bytesAfter_ = bytes;
+        sizeKnown_ = true;
+    }
+    void setRestUnknown() { sizeKnown_ = false; }
+
+    // Records where relative indices were resolved (see RelativeIndex), for a slice's merge.
+    void recordRelativeIndices() { recordRelative_ = true; }
+    const std::vector<RelativeIndex>& relativeIndices() const { return relative_; }
+
+    // Complete lines: [p, end) is empty or ends in a line feed. No line may be unfinished.
+    void parseLines(const char* p, const char* end);
+
+    // The next piece, holding no line feed, of a line that does not end here; the first piece
+    // starts the line. finishLine ends it (its line feed, or the end of the input).
+    void feedUnfinishedLine(const char* p, const char* end);
+    void finishLine();
+    bool lineUnfinished() const { return pending_.kind != Pending::none; }
+
+private:
+    // The line fed in pieces: what it is, and how far its reading has come.
+    struct Pending {
+        enum Kind { none, keyword, skipped, vector, face } kind = none;
+        bool contentEnded = false;  // a '#' was met, or a number could not be read
+        bool wordTooLong = false;
+        std::string word;           // the word being read, without its end
+        float xyz[3] = {0, 0, 0};
+        int numbersWanted = 0;
+        int numbersRead = 0;
+        std::vector<Vec3>* list = nullptr;
+        ListGrowth* growth = nullptr;
+        uint64_t bytes = 0;
+    };
+
+    const char* parseLine(const char* p);
+    template <int N>
+    const char* parseVectorLine(const char* lineStart, const char* p, std::vector<Vec3>& list,
+                                ListGrowth& growth);
+    const char* parseFace(const char* lineStart, const char* p);
+    Face& appendFace(uint64_t restBytes);
+    void parseCorner(const char* p, const char* end, Face& face);
+    void takeWord();
+    void takeKeyword(const std::string& word);
+    void takeNumbers(const char* p, const char* end);
+    const char* lineEnd(const char* p) const;
+    uint64_t restBytes(const char* lineStart) const;
+
+    ObjLists lists_;
+    ListGrowth vertexGrowth_, normalGrowth_, texCoordGrowth_, faceGrowth_;
+    const char* end_ = nullptr;  // the end of the text parseLines is working on
+    uint64_t bytesAfter_ = 0;
+    bool sizeKnown_ = true;
+    Pending pending_;
+    const size_t firstFace_;
+    bool recordRelative_ = false;
+    std::vector<RelativeIndex> relative_;
+};
