@@ -2,6 +2,12 @@
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <iostream>
 #include <string>
 
@@ -38,16 +44,36 @@ constexpr const char* kHelpLines[] = {
     "  - ESC: выход",
 };
 
-// The model path: the first argument, or one line typed at the prompt (kept whole).
-std::string modelPath(int argc, char** argv) {
+// A typed path longer than the system takes cannot name a file; reading stops past that length,
+// so that an endless line (standard input from /dev/zero) neither hangs the viewer nor fills its
+// memory. Shorter lines are taken whole, blanks included.
+constexpr size_t kMaxPathBytes = PATH_MAX;
+
+std::string readPathLine() {
     std::string path;
-    if (argc > 1) {
-        path = argv[1];
-    } else {
-        std::cout << "Введите путь к OBJ файлу: ";
-        std::getline(std::cin, path);
-    }
+    for (int c; path.size() <= kMaxPathBytes && (c = std::cin.get()) != EOF && c != '\n';)
+        path.push_back(static_cast<char>(c));
     return path;
+}
+
+// The model path: the first argument, or one line typed at the prompt.
+std::string modelPath(int argc, char** argv) {
+    if (argc > 1) return argv[1];
+    std::cout << "Введите путь к OBJ файлу: ";
+    return readPathLine();
+}
+
+// A closed standard descriptor would be handed to the next file or connection opened, the X
+// server's among them, and the console text would go there. Each closed one gets /dev/null.
+void keepStandardDescriptorsOpen() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int opened = ::open("/dev/null", O_RDWR);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
 }
 
 void printHelp() {
@@ -57,6 +83,7 @@ void printHelp() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    keepStandardDescriptorsOpen();
     const std::string path = modelPath(argc, argv);
 
     glutInit(&argc, argv);

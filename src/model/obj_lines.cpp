@@ -16,14 +16,17 @@ using obj::isSpace;
 // Where the rest of the input is known (a regular file, or text in memory), a growing list is
 // sized for what it would hold if all the rest were lines like its own so far. In the usual
 // file, whose faces come last, the face list then grows once instead of a dozen times, each a
-// copy into fresh memory. The guess never grows a list by less than doubling would, and never
-// reserves more than twice the rest of the input in bytes; reserved memory that is never
-// written costs no resident memory.
+// copy into fresh memory, and the old and new copies never sit side by side at full size. The
+// guess never grows a list by less than doubling would, nor by more entries than the rest of the
+// input has lines (every line that gives an entry takes two bytes at least); reserved memory
+// that is never written costs no resident memory.
 #ifdef OBJ_VIEWER_SMALL_THRESHOLDS
 constexpr size_t kGuessFromBytes = 128;
 #else
 constexpr size_t kGuessFromBytes = size_t(1) << 20;
 #endif
+
+constexpr double kShortestEntryLine = 2;  // "f" and its line feed
 
 template <typename T>
 size_t grownCapacity(const std::vector<T>& list, const ListGrowth& growth, uint64_t restBytes) {
@@ -34,7 +37,7 @@ size_t grownCapacity(const std::vector<T>& list, const ListGrowth& growth, uint6
     const double bytesPerEntry =
         static_cast<double>(growth.lineBytes) / static_cast<double>(growth.entries);
     const double guess = static_cast<double>(restBytes) / bytesPerEntry * (1.0 + 1.0 / 32) + 64;
-    const double limit = 2.0 * static_cast<double>(restBytes) / sizeof(T);
+    const double limit = static_cast<double>(restBytes) / kShortestEntryLine;
     const size_t more = static_cast<size_t>(std::min(guess, limit));
     return std::max(doubled, size + more);
 }

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <new>
 
 #include "shader/shader_program.h"
 
@@ -16,6 +17,27 @@ void startGlew() {
     if (result != GLEW_OK) {
         std::cerr << "Ошибка инициализации GLEW: "
                   << reinterpret_cast<const char*>(glewGetErrorString(result)) << std::endl;
+        std::exit(1);
+    }
+}
+
+// Builds each entry in order, keeping those that build; an entry that runs out of memory on the
+// way says so and ends start-up like the other start-up failures, instead of an abort.
+template <typename Catalogue>
+void buildPrograms(const Catalogue& catalogue) {
+    try {
+        for (const auto& entry : catalogue) {
+            const GLuint program = createShaderProgram(entry.vertexPath, entry.fragmentPath);
+            if (program != 0) {
+                shaderPrograms.push_back(program);
+                shaderNames.push_back(entry.name);
+                std::cout << "✓ Загружен: " << entry.name << std::endl;
+            } else {
+                std::cout << "✗ Ошибка: " << entry.name << std::endl;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        std::cerr << "Недостаточно памяти для загрузки шейдеров" << std::endl;
         std::exit(1);
     }
 }
@@ -39,16 +61,7 @@ void init() {
         {"Wireframe Style", "vertex_shader.glsl", "wireframe_fragment.glsl"},
         {"Sky (небо)", "sky_vertex.glsl", "sky.frag"},
     };
-    for (const ShaderPair& entry : catalogue) {
-        const GLuint program = createShaderProgram(entry.vertexPath, entry.fragmentPath);
-        if (program != 0) {
-            shaderPrograms.push_back(program);
-            shaderNames.push_back(entry.name);
-            std::cout << "✓ Загружен: " << entry.name << std::endl;
-        } else {
-            std::cout << "✗ Ошибка: " << entry.name << std::endl;
-        }
-    }
+    buildPrograms(catalogue);
     if (shaderPrograms.empty()) {
         std::cerr << "Не удалось загрузить ни один шейдер!" << std::endl;
         std::exit(1);

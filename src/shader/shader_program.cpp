@@ -1,28 +1,53 @@
 // Shader files to compiled stages to one linked program.
 #include "shader/shader_program.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <iostream>
-#include <sstream>
 
 namespace {
 
 constexpr GLsizei kInfoLogSize = 512;
+constexpr size_t kReadBlockBytes = 64 << 10;
+
+}  // namespace
+
+namespace {
+
+// Reads the whole of a regular file into `text`. Anything else, a directory, a FIFO, a device or
+// a socket, is refused without blocking: a FIFO without a writer would stop start-up in open().
+bool readRegularFile(const std::string& path, std::string& text) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat status {};
+    bool ok = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    if (ok) text.reserve(static_cast<size_t>(status.st_size));
+    char block[kReadBlockBytes];
+    while (ok) {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        text.append(block, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return ok;
+}
 
 }  // namespace
 
 std::string loadShaderSource(const std::string& path) {
-    std::ifstream file(path, std::ios::in);
-    std::stringstream contents;
-    if (file.is_open() && file.peek() != std::ifstream::traits_type::eof()) contents << file.rdbuf();
-    // A directory opens like a file and fails only when read: the peek tells it from an empty
-    // file. Once a byte has been seen the insertion copies at least that one, so its failure
-    // means a read error part way. Both are reported like a file that cannot be opened.
-    if (!file.is_open() || file.bad() || contents.fail()) {
+    std::string text;
+    if (!readRegularFile(path, text)) {
         std::cerr << "Не удалось открыть файл шейдера: " << path << std::endl;
         return std::string();
     }
-    return contents.str();
+    return text;
 }
 
 GLuint compileShader(GLenum stage, const std::string& source) {

@@ -2,6 +2,8 @@
 // vertex array, what render draws, and what the destructor releases.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <iostream>
 #include <memory>
 #include <string>
@@ -252,3 +254,37 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DroppedCorner>& param) { return std::string(param.param.name); });
 
 }  // namespace
+
+// The current size of this process's address space.
+size_t addressSpaceBytes() {
+    const std::string status = readFile("/proc/self/status").value_or("");
+    const size_t at = status.find("VmSize:");
+    return at == std::string::npos ? 0 : std::stoul(status.substr(at + 7)) * 1024;
+}
+
+// A driver that cannot take the arrays reports GL_OUT_OF_MEMORY, which the upload must hear:
+// here the address space is capped below what the driver's copies need.
+TEST_F(MeshBuffers, uploadThatGraphicsMemoryCannotTakeFailsAndLeavesNoGlObjects) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's own mappings do not work under an address-space limit";
+#endif
+    constexpr size_t kFloats = size_t(64) << 20;  // 256 MB an array
+    OBJModel big;
+    big.loaded = true;
+    big.vertexData.assign(kFloats, 1.0f);
+    big.normalData.assign(kFloats, 0.5f);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &saved), 0);
+    rlimit capped = saved;
+    capped.rlim_cur = addressSpaceBytes() + (kFloats * sizeof(float)) / 2;
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &capped), 0);
+    StreamCapture out(std::cout);
+    const bool uploaded = big.uploadTriangles();
+    ::setrlimit(RLIMIT_AS, &saved);
+    EXPECT_FALSE(uploaded);
+    EXPECT_EQ(out.text(), "Модель не помещается в графическую память (ошибка OpenGL 0x0505)\n");
+    EXPECT_EQ(big.vao, 0u);
+    EXPECT_EQ(big.vbo, 0u);
+    EXPECT_EQ(big.nbo, 0u);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}

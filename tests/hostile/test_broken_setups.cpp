@@ -6,7 +6,9 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <array>
@@ -61,6 +63,19 @@ std::string notFoundReport(const std::string& path) {
 void makeDirectory(const TempDir& dir, const std::string& name) {
     dir.remove(name);
     ASSERT_EQ(::mkdir(dir.file(name).c_str(), 0755), 0) << name;
+}
+
+void makeSocket(const TempDir& dir, const std::string& name) {
+    dir.remove(name);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = dir.file(name);
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    path.copy(address.sun_path, path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);  // the socket file stays
 }
 
 void makeUnreadable(const TempDir& dir, const std::string& name) {
@@ -272,6 +287,21 @@ const BrokenShaders kBrokenShaders[] = {
      ""},
     {"skyFragmentIsADirectory", [](const TempDir& dir) { makeDirectory(dir, "sky.frag"); }, false,
      kAllButSky, openFailures({"sky.frag"})},
+    // Opened without blocking and refused: reading them would wait for a writer, or forever.
+    {"skyFragmentIsAFifo",
+     [](const TempDir& dir) {
+         dir.remove("sky.frag");
+         ASSERT_EQ(::mkfifo(dir.file("sky.frag").c_str(), 0644), 0);
+     },
+     false, kAllButSky, openFailures({"sky.frag"})},
+    {"skyFragmentIsACharacterDevice",
+     [](const TempDir& dir) {
+         dir.remove("sky.frag");
+         ASSERT_EQ(::symlink("/dev/zero", dir.file("sky.frag").c_str()), 0);
+     },
+     false, kAllButSky, openFailures({"sky.frag"})},
+    {"skyFragmentIsASocket", [](const TempDir& dir) { makeSocket(dir, "sky.frag"); }, false,
+     kAllButSky, openFailures({"sky.frag"})},
     {"skyFragmentWithoutReadPermission",
      [](const TempDir& dir) { makeUnreadable(dir, "sky.frag"); }, true, kAllButSky,
      openFailures({"sky.frag"})},
@@ -335,5 +365,153 @@ INSTANTIATE_TEST_SUITE_P(Broken, BrokenShaderFiles, testing::ValuesIn(kBrokenSha
                          [](const testing::TestParamInfo<BrokenShaders>& c) {
                              return std::string(c.param.name);
                          });
+
+}  // namespace
+
+namespace {
+
+// Standard streams closed by whoever starts the viewer: it must still draw and end on ESC,
+// since no window-system connection may take a standard descriptor's place.
+struct ClosedStream {
+    const char* name;
+    const char* redirection;
+    bool withModel;
+    int exitCode;
+};
+void PrintTo(const ClosedStream& c, std::ostream* os) { *os << c.name; }
+
+const ClosedStream kClosedStreams[] = {
+    {"standardOutput", ">&-", true, 0},
+    {"standardError", "2>&-", true, 0},
+    {"standardInput", "<&-", true, 0},
+    // The prompt reads the end of the input: an empty path, which cannot be opened.
+    {"standardInputWithoutModel", "<&-", false, 1},
+};
+
+class ClosedStandardStreams : public testing::TestWithParam<ClosedStream> {};
+
+TEST_P(ClosedStandardStreams, startDrawAndEndAsUsual) {
+    const ClosedStream& c = GetParam();
+    ViewerSession viewer;
+    viewer.workDir().write("model.obj", kTriangle);
+    const std::vector<std::string> closing = {
+        "/bin/sh", "-c", std::string("exec \"$@\" ") + c.redirection, "sh"};
+    viewer.start(c.withModel ? std::vector<std::string>{"model.obj"} : std::vector<std::string>{},
+                 std::nullopt, closing);
+    if (c.exitCode == 0) {
+        // The window is mapped before the load; ESC is taken once the event loop runs, after
+        // the first frame is drawn.
+        const auto window = viewer.x().waitForWindow(kWindowTitlePrefix, kViewerTimeout);
+        ASSERT_TRUE(window);
+        viewer.x().xdotool({"mousemove", "--window", *window, "400", "300"});
+        viewer.x().xdotool({"key", "Escape"});
+    }
+    EXPECT_EQ(viewer.waitForExit(), c.exitCode) << viewer.process().out() << viewer.process().err();
+    const std::string& out = viewer.process().out();
+    if (std::string(c.redirection) == ">&-") {
+        EXPECT_EQ(out, "");
+    } else if (c.withModel) {
+        EXPECT_EQ(out.rfind(catalogueReport(kAllBuilt) + loadReport(3, 1), 0), 0u) << out;
+    } else {
+        EXPECT_EQ(out, "Введите путь к OBJ файлу: " + catalogueReport(kAllBuilt) + notFoundReport(""));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Closed, ClosedStandardStreams, testing::ValuesIn(kClosedStreams),
+                         [](const testing::TestParamInfo<ClosedStream>& c) {
+                             return std::string(c.param.name);
+                         });
+
+// A grid of 2 n^2 triangles with normals, as a scanner would write it.
+std::string grid(int n) {
+    std::string text;
+    char line[96];
+    for (int y = 0; y <= n; ++y)
+        for (int x = 0; x <= n; ++x) {
+            std::snprintf(line, sizeof line, "v %.6f %.6f %.6f\nvn 0 0 1\n", x / double(n),
+                          y / double(n), ((x * 7 + y * 3) % 11) / 11.0);
+            text += line;
+        }
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const int a = y * (n + 1) + x + 1, b = a + 1, c = a + n + 1, d = c + 1;
+            std::snprintf(line, sizeof line, "f %d//%d %d//%d %d//%d\nf %d//%d %d//%d %d//%d\n",
+                          a, a, b, b, d, d, a, a, d, d, c, c);
+            text += line;
+        }
+    return text;
+}
+
+// The viewer's peak address space once it has started on `model`, in KiB; 0 when it did not.
+size_t peakAddressSpace(ViewerSession& viewer, const std::string& model) {
+    viewer.start({model});
+    if (!viewer.waitUntilReady()) return 0;
+    const std::string status =
+        readFile("/proc/" + std::to_string(viewer.process().pid()) + "/status").value_or("");
+    viewer.key("Escape");
+    viewer.waitForExit();
+    const size_t at = status.find("VmPeak:");
+    return at == std::string::npos ? 0 : std::stoul(status.substr(at + 7));
+}
+
+constexpr int kGridCells = 400;
+constexpr size_t kGridVertices = (kGridCells + 1) * (kGridCells + 1);
+constexpr size_t kGridFaces = 2 * kGridCells * kGridCells;
+
+enum class Ending { outOfMemory, notInGraphicsMemory, drawn };
+
+// Under an address-space limit anywhere from "the parse does not fit" to "all fits", the viewer
+// ends in one of three ways, each told in its own words, and never by a signal of its own: the
+// load fails for want of memory (exit 1), the upload fails (exit 1), or the model is drawn. A
+// signal after the model was uploaded belongs to the driver, which draws with what is left.
+TEST(MemoryLimits, endInAClearMessageOrTheDrawnModel) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's own mappings do not work under an address-space limit";
+#endif
+    ViewerSession viewer;
+    viewer.workDir().write("model.obj", grid(kGridCells));
+    viewer.workDir().write("empty.obj", "");
+    const size_t base = peakAddressSpace(viewer, "empty.obj");
+    const size_t full = peakAddressSpace(viewer, "model.obj");
+    ASSERT_GT(base, 0u);
+    ASSERT_GT(full, base);
+    const std::string outOfMemory =
+        "Недостаточно памяти для загрузки модели 'model.obj'\nНе удалось загрузить модель.\n";
+    const std::string notPlaced = "Модель не помещается в графическую память";
+    std::vector<Ending> endings;
+    for (double share : {0.0, 0.2, 0.5, 0.7, 0.8, 0.9, 0.95, 2.0}) {
+        const size_t limit = base + static_cast<size_t>(share * double(full - base));
+        SCOPED_TRACE("address space limited to " + std::to_string(limit) + " KiB");
+        ViewerSession limited;
+        limited.workDir().write("model.obj", *readFile(viewer.workDir().file("model.obj")));
+        limited.start({"model.obj"}, "",
+                      {"/bin/sh", "-c", "ulimit -v " + std::to_string(limit) + "; exec \"$@\"", "sh"});
+        ChildProcess& child = limited.process();
+        const bool drawn = child.waitForStdout("\nТекущий шейдер: ", kViewerTimeout);
+        if (drawn && limited.waitUntilReady()) limited.key("Escape");
+        const std::optional<int> code = limited.waitForExit();
+        const std::string& out = child.out();
+        const size_t report = out.find(catalogueReport(kAllBuilt));
+        ASSERT_EQ(report, 0u) << out << child.err();
+        const std::string rest = out.substr(catalogueReport(kAllBuilt).size());
+        if (drawn) {
+            endings.push_back(Ending::drawn);
+            EXPECT_EQ(rest.rfind(loadReport(kGridVertices, kGridFaces), 0), 0u) << rest;
+            if (share >= 2.0) {
+                EXPECT_EQ(code, 0);
+            }
+        } else if (rest == outOfMemory) {
+            endings.push_back(Ending::outOfMemory);
+            EXPECT_EQ(code, 1);
+        } else {
+            endings.push_back(Ending::notInGraphicsMemory);
+            EXPECT_EQ(rest.rfind(loadReport(kGridVertices, kGridFaces) + notPlaced, 0), 0u) << rest;
+            EXPECT_EQ(rest.substr(rest.size() - 28), "Не удалось загрузить модель.\n");
+            EXPECT_EQ(code, 1);
+        }
+    }
+    EXPECT_EQ(endings.front(), Ending::outOfMemory);
+    EXPECT_EQ(endings.back(), Ending::drawn);
+}
 
 }  // namespace

@@ -445,6 +445,10 @@ TEST_F(ObjFile, readingInSmallBlocksGivesTheSameListsAsText) {
         "\n" + bom + "v 1 2 3\n",
         "\n\n" + bom + "v 1 2 3\nv 4 5 6",
         kFourVertices + longFace(60) + "\n" + longFace(7) + "\n" + longFace(200),
+        // Numbers, corners and comments cut anywhere by the blocks.
+        "v 1.5   -2.25\t3e2 # c\nv 1-2-3\nvn 0.000001 1 2\nvt 0.5 0.25 9\nv 3x 4\n"
+        "f 1/1/1 2/2/2 3/3/3 # tail\nf -1 -2 -3\nf 1/x 2 3/\n#\nv#\nf#x\nvv 1\n f 1 2 3",
+        "v" + std::string(300, ' ') + "1" + std::string(200, '\t') + "2 3\r\n",
     };
     for (size_t t = 0; t < texts.size(); ++t) {
         const Lists want = parse(texts[t]);
@@ -458,6 +462,20 @@ TEST_F(ObjFile, readingInSmallBlocksGivesTheSameListsAsText) {
             expectSameLists(got, want);
         }
     }
+}
+
+// Lines many blocks long are read a word at a time, never held whole, with the same result.
+TEST_F(ObjFile, linesLongerThanABlockGiveTheSameListsAsText) {
+    const std::string blocks(3 * kObjReadBlockSize, 'x');
+    const std::string text = kFourVertices + "# " + blocks + "\n" + "v 7 8 9 " + blocks +
+                             "\nvn 1" + std::string(kObjReadBlockSize, ' ') + "2 3\n" +
+                             longFace(600000) + "\nvt 0.5 " + blocks;
+    const Lists want = parse(text);
+    ObjReadStatus status;
+    const Lists got = parseFile(write("long.obj", text), kObjReadBlockSize, status);
+    EXPECT_EQ(status, ObjReadStatus::ok);
+    expectSameLists(got, want);
+    EXPECT_EQ(got.faces.size(), 1u);
 }
 
 TEST_F(ObjFile, missingFileCannotBeOpened) {

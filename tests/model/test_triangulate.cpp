@@ -131,3 +131,17 @@ TEST(Triangulate, workersWriteWhatOneWorkerWrites) {
         EXPECT_EQ(vertexData[0], 5.0f);
     }
 }
+
+// The arrays are sized for the triangles kept, not for the fan: a file of faces that name no
+// position must not cost memory for the triangles it would have given.
+TEST(Triangulate, arraysHoldExactlyTheTrianglesKept) {
+    std::vector<Face> faces(1000, face({3, 0, 1, 2, 4, 5, 6, 7}));
+    faces.push_back(face({0, 1, 2}));
+    FloatArray vertexData, normalData;
+    triangulateFaces(listOf(0, position), {}, faces, vertexData, normalData);
+    EXPECT_EQ(vertexData.capacity(), 0u);
+    triangulateFaces(listOf(3, position), {}, faces, vertexData, normalData);
+    EXPECT_EQ(vertexData.size(), 9u);
+    EXPECT_EQ(vertexData.capacity(), 9u);
+    EXPECT_EQ(normalData.capacity(), 9u);
+}
