@@ -62,6 +62,19 @@ void IndexList::pushToHeap(int32_t value) {
     setHeap(p, size + 1);
 }
 
+void IndexList::set(size_t i, int32_t value) {
+    // A fourth inline entry shares its slot with the tag: a value that reads as a tag sends the
+    // list to the heap, as push_back would.
+    if (onHeap() || i + 1 < kInlineCapacity || tagOf(value) > kHeapTagNumber) {
+        const_cast<int32_t*>(data())[i] = value;
+        return;
+    }
+    const int32_t first[3] = {slots_[0], slots_[1], slots_[2]};
+    clear();
+    for (int32_t v : first) push_back(v);
+    push_back(value);
+}
+
 bool operator==(const IndexList& a, const IndexList& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }

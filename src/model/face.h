@@ -65,6 +65,8 @@ public:
         return tag == kHeapTagNumber ? static_cast<uint32_t>(slots_[2]) : kInlineCapacity;
     }
     bool empty() const { return slots_[3] == kEmptyTag; }
+    // Replaces entry i (which must exist) by value.
+    void set(size_t i, int32_t value);
     int32_t operator[](size_t i) const { return data()[i]; }
     const int32_t* begin() const { return data(); }
     const int32_t* end() const { return data() + size(); }

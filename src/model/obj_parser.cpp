@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "model/obj_lines.h"
+#include "model/obj_slices.h"
 
 namespace {
 
@@ -68,24 +69,29 @@ void parseText(LineParser& parser, const char* begin, const char* end, const uin
     if (tail < end) parser.feedUnfinishedLine(tail, end);
 }
 
-// Reads fd in blocks into one buffer and parses each as it comes; no line is ever held whole.
-// Returns false on a read error.
-bool parseDescriptor(int fd, LineParser& parser, size_t blockSize) {
+}  // namespace
+
+bool parseBlocks(const ByteSource& source, LineParser& parser, size_t blockSize) {
     // The size only guides how the lists grow; the reading itself goes to the end of the input,
     // which for pipes and special files is the only size there is, and a file that grows or
     // shrinks meanwhile gives what was read.
-    struct stat status {};
-    const bool sizeKnown = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    const uint64_t fileSize = sizeKnown ? static_cast<uint64_t>(status.st_size) : 0;
+    const bool sizeKnown = source.size != kUnknownSize;
     // The first block holds at least the three bytes of a byte-order mark, however small blocks
     // are asked for.
     const size_t capacity = std::max(blockSize, kByteOrderMarkSize);
     std::unique_ptr<char[]> buffer(new char[capacity]);
     uint64_t readSoFar = 0;
     size_t held = 0;
-    bool atStart = true;
+    bool atStart = source.atFileStart;
     for (;;) {
-        const ssize_t got = ::read(fd, buffer.get() + held, capacity - held);
+        size_t want = capacity - held;
+        if (source.positional)
+            want = static_cast<size_t>(std::min<uint64_t>(want, source.size - readSoFar));
+        const ssize_t got = want == 0 ? 0
+                            : source.positional
+                                ? ::pread(source.fd, buffer.get() + held, want,
+                                          static_cast<off_t>(source.offset + readSoFar))
+                                : ::read(source.fd, buffer.get() + held, want);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return false;
         readSoFar += static_cast<uint64_t>(got);
@@ -94,7 +100,7 @@ bool parseDescriptor(int fd, LineParser& parser, size_t blockSize) {
         const char* begin = buffer.get();
         if (atStart) begin += byteOrderMarkLength(begin, held);
         atStart = false;
-        const uint64_t unread = fileSize > readSoFar ? fileSize - readSoFar : 0;
+        const uint64_t unread = source.size > readSoFar ? source.size - readSoFar : 0;
         parseText(parser, begin, buffer.get() + held, sizeKnown ? &unread : nullptr);
         held = 0;
         if (got == 0) {
@@ -103,6 +109,8 @@ bool parseDescriptor(int fd, LineParser& parser, size_t blockSize) {
         }
     }
 }
+
+namespace {
 
 }  // namespace
 
@@ -115,11 +123,26 @@ void parseObjText(std::string_view text, ObjLists lists) {
 }
 
 ObjReadStatus parseObjFile(const std::string& path, ObjLists lists, size_t blockSize) {
+    return parseObjFileInSlices(path, lists, 0, blockSize);
+}
+
+ObjReadStatus parseObjFileInSlices(const std::string& path, ObjLists lists, unsigned slices,
+                                   size_t blockSize) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return ObjReadStatus::cannotOpen;
+    struct stat status {};
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    const uint64_t size = regular ? static_cast<uint64_t>(status.st_size) : kUnknownSize;
+    if (slices == 0) slices = regular ? slicesFor(size) : 1;
     const ListSizes before(lists);
-    LineParser parser(lists);
-    const bool ok = parseDescriptor(fd, parser, blockSize == 0 ? 1 : blockSize);
+    bool ok;
+    blockSize = std::max<size_t>(blockSize, 1);
+    if (regular && slices > 1) {
+        ok = parseSlices(fd, size, lists, slices, blockSize);
+    } else {
+        LineParser parser(lists);
+        ok = parseBlocks({fd, 0, size, true, false}, parser, blockSize);
+    }
     ::close(fd);
     if (ok) return ObjReadStatus::ok;
     before.restore(lists);

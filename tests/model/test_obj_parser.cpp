@@ -576,3 +576,60 @@ TEST(ObjCorpus, realWorldFilesGiveTheirStatementCounts) {
 }
 
 }  // namespace
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The lists as bytes: a NaN read twice must be the same NaN.
+bool sameBytes(const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec3)) == 0);
+}
+
+void expectSameModels(const Model& got, const Model& want) {
+    EXPECT_TRUE(sameBytes(got.vertices, want.vertices));
+    EXPECT_TRUE(sameBytes(got.normals, want.normals));
+    EXPECT_TRUE(sameBytes(got.texCoords, want.texCoords));
+    ASSERT_EQ(got.faces.size(), want.faces.size());
+    for (size_t i = 0; i < got.faces.size(); ++i) {
+        EXPECT_TRUE(got.faces[i].vertexIndices == want.faces[i].vertexIndices) << "face " << i;
+        EXPECT_TRUE(got.faces[i].texCoordIndices == want.faces[i].texCoordIndices) << "face " << i;
+        EXPECT_TRUE(got.faces[i].normalIndices == want.faces[i].normalIndices) << "face " << i;
+    }
+}
+
+// Cut into any number of slices, parsed at once and merged, a file gives the lists of the
+// one-thread parse: the cuts move to the next line start from inside numbers, CR LF pairs and
+// byte-order marks, and relative indices right after a cut count back over the whole file.
+TEST_F(ObjFile, slicesGiveTheListsOfTheOneThreadParse) {
+    std::string mixed = "\xEF\xBB\xBFv 1 2 3\r\nv 4.5 -5 6e1\r\nvt 0.5 0.25\nvn 0 0 1\n";
+    for (int i = 0; i < 12; ++i) {
+        mixed += "v " + std::to_string(i) + ".125 " + std::to_string(-i) + " 0.000001\n";
+        mixed += "f -1 -2 -3\nf -1/-1/-1 1//-1 -2/1/1 # c\nvn 1 " + std::to_string(i) + " 0\n";
+        mixed += i % 3 == 0 ? "\n\n#\xEF\xBB\xBF\n" : "f 1 2 3 4 5\r\n";
+    }
+    mixed += "f -4 -3 -2 -1";
+    std::vector<std::pair<std::string, std::string>> files = {{"mixed.obj", mixed}};
+    for (const char* corpus : {"cornell_box.obj", "test-nan.obj", "primitives.obj",
+                               "box_longline.obj", "bom_utf8.obj", "index_overflow.obj"})
+        files.emplace_back(corpus, fileText(std::string(TEST_DATA_DIR) + "/obj/" + corpus));
+    for (const auto& [name, text] : files) {
+        const std::string path = write(name, text);
+        Model want;
+        want.vertices = {Vec3(9, 9, 9)};  // entries the lists hold already
+        ASSERT_EQ(parseObjFileInSlices(path, want.lists(), 1), ObjReadStatus::ok);
+        for (unsigned slices = 2; slices <= 40; ++slices) {
+            for (size_t blockSize : {size_t(5), kObjReadBlockSize}) {
+                SCOPED_TRACE(name + " in " + std::to_string(slices) + " slices, blocks of " +
+                             std::to_string(blockSize));
+                Model got;
+                got.vertices = {Vec3(9, 9, 9)};
+                ASSERT_EQ(parseObjFileInSlices(path, got.lists(), slices, blockSize),
+                          ObjReadStatus::ok);
+                expectSameModels(got, want);
+            }
+        }
+    }
+}

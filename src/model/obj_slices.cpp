@@ -1,0 +1,135 @@
+// Slices of a regular OBJ file, parsed at once by worker threads and merged in file order.
+#include "model/obj_slices.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "model/load_workers.h"
+
+namespace {
+
+constexpr uint64_t kSlicedFromBytes = uint64_t(8) << 20;
+constexpr uint64_t kMinSliceBytes = uint64_t(4) << 20;
+constexpr size_t kScanBytes = size_t(64) << 10;
+constexpr size_t kPageBytes = 4096;
+
+// The start of the first line that begins at or after `at`: just past the first line feed at or
+// after at - 1; `size` when there is none. Returns false on a read error.
+bool lineStartFrom(int fd, uint64_t at, uint64_t size, uint64_t& start) {
+    std::unique_ptr<char[]> buffer(new char[kScanBytes]);
+    for (uint64_t p = at - 1; p < size;) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(kScanBytes, size - p));
+        const ssize_t got = ::pread(fd, buffer.get(), want, static_cast<off_t>(p));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) break;  // the file shrank
+        if (const void* lf = std::memchr(buffer.get(), '\n', static_cast<size_t>(got))) {
+            start = p + static_cast<uint64_t>(static_cast<const char*>(lf) - buffer.get()) + 1;
+            return true;
+        }
+        p += static_cast<uint64_t>(got);
+    }
+    start = size;
+    return true;
+}
+
+// The lists of one slice after the first, and where its relative indices were resolved.
+struct SliceLists {
+    std::vector<Vec3> vertices, normals, texCoords;
+    std::vector<Face> faces;
+    std::vector<RelativeIndex> relative;
+    ObjLists lists() { return {vertices, normals, texCoords, faces}; }
+};
+
+// The first write to every page of [begin, begin + bytes), spread over the workers: the merge
+// then copies into memory that is already the process's own.
+void touchInParallel(void* begin, size_t bytes, unsigned workers) {
+    char* const start = static_cast<char*>(begin);
+    runWorkers(workers, [&](unsigned w) {
+        const WorkerShare share = shareOf(bytes / kPageBytes, w, workers);
+        for (size_t page = share.begin; page < share.end; ++page) start[page * kPageBytes] = 0;
+    });
+}
+
+template <typename T>
+void appendSlices(std::vector<T>& into, std::vector<SliceLists>& slices,
+                  std::vector<T> SliceLists::*list, unsigned workers) {
+    size_t total = into.size();
+    for (SliceLists& s : slices) total += (s.*list).size();
+    if (total > into.capacity()) {
+        into.reserve(total);
+        touchInParallel(into.data() + into.size(), (total - into.size()) * sizeof(T), workers);
+    }
+    for (SliceLists& s : slices) {
+        into.insert(into.end(), std::make_move_iterator((s.*list).begin()),
+                    std::make_move_iterator((s.*list).end()));
+        std::vector<T>().swap(s.*list);
+    }
+}
+
+// Relative indices of a slice were counted from its own first entries; the entries of the
+// slices before it come first in the whole file.
+void rebaseRelativeIndices(SliceLists& slice, const size_t before[3]) {
+    for (const RelativeIndex& r : slice.relative) {
+        Face& face = slice.faces[r.face];
+        IndexList* const lists[3] = {&face.vertexIndices, &face.texCoordIndices,
+                                     &face.normalIndices};
+        IndexList& list = *lists[r.list];
+        // Wrapping as the one-thread parse's cast to 32 bits does.
+        list.set(r.entry, static_cast<int32_t>(static_cast<uint32_t>(list[r.entry]) +
+                                               static_cast<uint32_t>(before[r.list])));
+    }
+}
+
+}  // namespace
+
+unsigned slicesFor(uint64_t size) {
+    if (size < kSlicedFromBytes) return 1;
+    const uint64_t most = size / kMinSliceBytes;
+    return static_cast<unsigned>(std::min<uint64_t>(usableCores(), most));
+}
+
+bool parseSlices(int fd, uint64_t size, ObjLists lists, unsigned slices, size_t blockSize) {
+    std::vector<uint64_t> starts(slices + 1, size);
+    starts[0] = 0;
+    for (unsigned k = 1; k < slices; ++k) {
+        const uint64_t nominal = std::max(size / slices * k, starts[k - 1] + 1);
+        if (nominal >= size) break;
+        if (!lineStartFrom(fd, nominal, size, starts[k])) return false;
+    }
+    std::vector<SliceLists> later(slices - 1);
+    std::vector<char> ok(slices, 0);
+    runWorkers(slices, [&](unsigned k) {
+        const ByteSource source{fd, starts[k], starts[k + 1] - starts[k], k == 0, true};
+        if (k == 0) {
+            LineParser parser(lists);
+            ok[0] = parseBlocks(source, parser, blockSize);
+            return;
+        }
+        SliceLists& mine = later[k - 1];
+        LineParser parser(mine.lists());
+        parser.recordRelativeIndices();
+        ok[k] = parseBlocks(source, parser, blockSize);
+        mine.relative = parser.relativeIndices();
+    });
+    if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return false;
+    size_t before[3] = {lists.vertices.size(), lists.texCoords.size(), lists.normals.size()};
+    for (SliceLists& slice : later) {
+        rebaseRelativeIndices(slice, before);
+        before[0] += slice.vertices.size();
+        before[1] += slice.texCoords.size();
+        before[2] += slice.normals.size();
+        std::vector<RelativeIndex>().swap(slice.relative);
+    }
+    appendSlices(lists.vertices, later, &SliceLists::vertices, slices);
+    appendSlices(lists.normals, later, &SliceLists::normals, slices);
+    appendSlices(lists.texCoords, later, &SliceLists::texCoords, slices);
+    appendSlices(lists.faces, later, &SliceLists::faces, slices);
+    return true;
+}

@@ -1,0 +1,34 @@
+// The OBJ parser's readers inside the model folder: blocks from a descriptor, and slices of a
+// regular file parsed at once by worker threads. The public entry points are in obj_parser.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+#include "model/obj_lines.h"
+#include "model/obj_parser.h"
+
+constexpr uint64_t kUnknownSize = std::numeric_limits<uint64_t>::max();
+
+// Where parseBlocks reads: from the descriptor's position to its end, or with pread from
+// `offset` for `size` bytes.
+struct ByteSource {
+    int fd;
+    uint64_t offset;
+    uint64_t size;       // kUnknownSize for a pipe or a device
+    bool atFileStart;    // a byte-order mark may open it
+    bool positional;
+};
+
+// Reads the source in blocks of blockSize into one buffer and hands each to the parser; no line
+// is ever held whole. Returns false on a read error.
+bool parseBlocks(const ByteSource& source, LineParser& parser, size_t blockSize);
+
+// How many slices a regular file of `size` bytes is read in: 1 below a few megabytes, or on a
+// machine with one core for this process.
+unsigned slicesFor(uint64_t size);
+
+// Parses the file behind fd, `size` bytes, in `slices` slices at once into `lists`, which may
+// already hold entries. Returns false on a read error in any slice.
+bool parseSlices(int fd, uint64_t size, ObjLists lists, unsigned slices, size_t blockSize);
