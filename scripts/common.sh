@@ -13,20 +13,24 @@ show_help() { echo "$usage"; echo "$help"; exit 0; }
 # The build folder of each configure preset in CMakePresets.json.
 declare -A preset_dirs=([release]=build [debug]=build-debug [asan]=build-asan [fuzz]=build-fuzz)
 
-# Sets `preset` and `build_dir` (relative to the project) from a preset name or a build folder.
-# A folder that belongs to a preset gets that preset; any other folder the release settings.
+# Sets `preset` and `build_dir` (an absolute path) from a preset name or a build folder, which
+# is taken relative to the project unless absolute. A folder that belongs to a preset gets that
+# preset; any other folder the release settings.
 resolve_build() {
   local target="$1" name
   [[ "$target" != -* ]] || usage_error "unknown option: $target"
   if [[ -n "${preset_dirs[$target]:-}" ]]; then
     preset="$target"
-    build_dir="${preset_dirs[$target]}"
+    build_dir="$root/${preset_dirs[$target]}"
     return
   fi
   preset=release
-  build_dir="${target%/}"
+  case "$target" in
+    /*) build_dir="${target%/}" ;;
+    *) build_dir="$root/${target%/}" ;;
+  esac
   for name in "${!preset_dirs[@]}"; do
-    [[ "${preset_dirs[$name]}" == "$build_dir" ]] && preset="$name"
+    [[ "$root/${preset_dirs[$name]}" == "$build_dir" ]] && preset="$name"
   done
   return 0
 }

@@ -21,7 +21,7 @@ icon_sizes=(48 64 128 256)
 mkdir -p "$docs"
 
 start_x_server
-start_viewer "$root/$build_dir/obj_viewer_shader" "$root/models/torus.obj" "$root/shaders"
+start_viewer "$build_dir/obj_viewer_shader" "$root/models/torus.obj" "$root/shaders"
 xdotool mousemove --window "$window" 400 300
 wait_for_first_frame
 

@@ -40,7 +40,7 @@ groups=(build)
 "$root/scripts/install-deps.sh" "${groups[@]}"
 echo "Building the viewer in $build_dir"
 "$root/scripts/build.sh" "$target"
-viewer="$root/$build_dir/obj_viewer_shader"
+viewer="$build_dir/obj_viewer_shader"
 
 if [[ -n "${DISPLAY:-}" ]]; then
   echo "Opening $model"
@@ -48,7 +48,7 @@ if [[ -n "${DISPLAY:-}" ]]; then
   exec "$viewer" "$model"
 fi
 
-shot="${shot:-$root/$build_dir/screenshot.png}"
+shot="${shot:-$build_dir/screenshot.png}"
 echo "No display: running the viewer on a virtual X server"
 start_x_server
 echo "Opening $model"

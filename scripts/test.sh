@@ -17,7 +17,7 @@ parse_build_args "$@"
 "$root/scripts/install-deps.sh" build test package
 # Configured again with the tests on: a build first made without GoogleTest has none.
 "$root/scripts/build.sh" "$target" -DBUILD_TESTING=ON "${cmake_options[@]}"
-cd "$root/$build_dir"
+cd "$build_dir"
 test_jobs="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 if ! grep -q '^OBJ_VIEWER_SANITIZE:BOOL=ON$' CMakeCache.txt; then
   ctest --output-on-failure -j "$test_jobs"
