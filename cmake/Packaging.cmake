@@ -3,16 +3,9 @@
 set(PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 set(PACKAGE_ID obj-viewer-shader)
 
-if(TARGET obj_fit)
-  install(TARGETS obj_fit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  set(MAN_PAGES obj_viewer_shader obj_fit)
-else()
-  set(MAN_PAGES obj_viewer_shader)
-endif()
-
 # Man pages carry the version and are compressed as Debian ships them (gzip -n: no name and
 # time stamp, so the same page gives the same package).
-foreach(page IN LISTS MAN_PAGES)
+foreach(page obj_viewer_shader obj_fit)
   set(page_source ${CMAKE_CURRENT_BINARY_DIR}/packaging/${page}.1)
   configure_file(${PACKAGING_DIR}/${page}.1.in ${page_source} @ONLY)
   add_custom_command(OUTPUT ${page_source}.gz

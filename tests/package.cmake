@@ -6,8 +6,7 @@ set(PACKAGE_TEST_PATHS
   PACKAGE_DIR="${PACKAGE_TEST_DIR}"
   PROJECT_VERSION="${PROJECT_VERSION}"
   BUILD_DIR="${CMAKE_BINARY_DIR}"
-  SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-  HAVE_OBJ_FIT=$<TARGET_EXISTS:obj_fit>)
+  SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 
 # cpack and the run script both run make on the build tree, which must not happen twice at once.
 add_test(NAME package_build

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/installed_tree.h"
 #include "support/process.h"
 #include "support/viewer_session.h"
 #include "support/x_server.h"
@@ -20,17 +21,12 @@ bool isExecutable(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IXUSR);
 }
 
-// A prefix with a blank in its name, so that an unquoted path in the launcher breaks the run.
 class Installed : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(root_.path().empty());
-        const CommandResult r = runCommand({"cmake", "--install", BUILD_DIR, "--prefix", prefix_});
-        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    }
+    void SetUp() override { ASSERT_TRUE(tree_.ok()) << tree_.log(); }
 
-    std::string launcher() const { return prefix_ + "/bin/obj_viewer_shader"; }
-    std::string dataDir() const { return prefix_ + "/share/obj_viewer_shader"; }
+    std::string launcher() const { return tree_.launcher(); }
+    std::string dataDir() const { return tree_.dataDir(); }
 
     // Runs the launcher from `workDir` and ends it with ESC once its window is up.
     void runToEscape(const std::vector<std::string>& args, const std::string& workDir,
@@ -54,14 +50,13 @@ protected:
         out_ = viewer.out();
     }
 
-    TempDir root_;
-    const std::string prefix_ = root_.path() + "/installed viewer";
+    InstalledTree tree_;
     std::string out_;
 };
 
 TEST_F(Installed, placesProgramShadersModelAndLauncher) {
     EXPECT_TRUE(isExecutable(launcher()));
-    EXPECT_TRUE(isExecutable(prefix_ + "/libexec/obj_viewer_shader/obj_viewer_shader"));
+    EXPECT_TRUE(isExecutable(tree_.prefix() + "/libexec/obj_viewer_shader/obj_viewer_shader"));
     for (const std::string& name : kShaderFiles) {
         EXPECT_EQ(readFile(dataDir() + "/" + name), readFile(std::string(SHADER_DIR) + "/" + name))
             << name;

@@ -23,25 +23,16 @@ const std::string kDesktopEntry = "/usr/share/applications/obj-viewer-shader.des
 const std::string kIconName = "obj-viewer-shader";
 const std::vector<int> kIconSizes = {48, 64, 128, 256};
 
-std::vector<std::string> manPages() {
-    std::vector<std::string> pages = {"obj_viewer_shader"};
-    if (HAVE_OBJ_FIT) pages.push_back("obj_fit");
-    return pages;
-}
-
-std::vector<std::string> executables() {
-    std::vector<std::string> files = {kLauncher, kProgram};
-    if (HAVE_OBJ_FIT) files.push_back("/usr/bin/obj_fit");
-    return files;
-}
+const std::string kFitTool = "/usr/bin/obj_fit";
+const std::vector<std::string> kManPages = {"obj_viewer_shader", "obj_fit"};
+const std::vector<std::string> kExecutables = {kLauncher, kProgram, kFitTool};
 
 // Every file the package must hold.
 std::set<std::string> expectedFiles() {
-    const std::vector<std::string> programs = executables();
-    std::set<std::string> files(programs.begin(), programs.end());
+    std::set<std::string> files(kExecutables.begin(), kExecutables.end());
     for (const std::string& shader : kShaderFiles) files.insert(kDataDir + "/" + shader);
     files.insert(kDataDir + "/models/torus.obj");
-    for (const std::string& page : manPages()) files.insert("/usr/share/man/man1/" + page + ".1.gz");
+    for (const std::string& page : kManPages) files.insert("/usr/share/man/man1/" + page + ".1.gz");
     files.insert(kDesktopEntry);
     for (int size : kIconSizes) {
         const std::string folder = std::to_string(size) + "x" + std::to_string(size);
@@ -103,9 +94,8 @@ TEST_F(DebianPackage, holdsTheProgramItsFilesAndItsDesktopIntegrationUnderUsr) {
         if (e.mode[0] == '-') files.insert(e.path);
     }
     EXPECT_EQ(files, expectedFiles());
-    const std::vector<std::string> programs = executables();
     for (const Entry& e : entries) {
-        const bool executable = std::count(programs.begin(), programs.end(), e.path) > 0;
+        const bool executable = std::count(kExecutables.begin(), kExecutables.end(), e.path) > 0;
         if (e.mode[0] == '-') {
             EXPECT_EQ(e.mode, executable ? "-rwxr-xr-x" : "-rw-r--r--") << e.path;
         }
@@ -128,7 +118,7 @@ TEST_F(DebianPackage, dependsOnThePackageOfEveryLibraryItsProgramsLink) {
     UnpackedPackage tree;
     ASSERT_TRUE(tree.ok()) << tree.error();
     int libraries = 0;
-    for (const std::string& file : executables()) {
+    for (const std::string& file : kExecutables) {
         const CommandResult elf = runCommand({"readelf", "-d", tree.file(file)});
         if (elf.exitCode != 0) continue;  // the launcher is a shell script
         const std::regex needed(R"(\(NEEDED\)\s+Shared library: \[([^\]]+)\])");
@@ -219,7 +209,7 @@ TEST_F(DebianPackage, manPagesRenderWithoutWarningsAndCoverUsageOptionsAndExitCo
                                "FILES", "LIMITATIONS"}},
         {"obj_fit", {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS"}},
     };
-    for (const std::string& page : manPages()) {
+    for (const std::string& page : kManPages) {
         const CommandResult text =
             runCommand({"gzip", "-dc", tree.file("/usr/share/man/man1/" + page + ".1.gz")});
         ASSERT_EQ(text.exitCode, 0) << page << ": " << text.err;
@@ -235,6 +225,30 @@ TEST_F(DebianPackage, manPagesRenderWithoutWarningsAndCoverUsageOptionsAndExitCo
         for (const std::string& section : sections.at(page)) {
             EXPECT_NE(text.out.find(".SH " + section + "\n"), std::string::npos)
                 << page << " has no section " << section;
+        }
+    }
+}
+
+// Every option that a command's --help shows is in its man page.
+TEST_F(DebianPackage, manPagesDocumentEveryOptionTheCommandsShow) {
+    UnpackedPackage tree;
+    ASSERT_TRUE(tree.ok()) << tree.error();
+    const std::regex option(R"((?:^|[\s\[])(--?[a-z]*)(?=[\s,\]|]|$))");
+    for (const auto& [command, page] : {std::pair{kLauncher, "obj_viewer_shader"}, std::pair{kFitTool, "obj_fit"}}) {
+        const CommandResult help = runCommand({tree.file(command), "--help"});
+        ASSERT_EQ(help.exitCode, 0) << command << ": " << help.err;
+        const CommandResult text = runCommand(
+            {"gzip", "-dc", tree.file(std::string("/usr/share/man/man1/") + page + ".1.gz")});
+        std::set<std::string> options;
+        for (auto it = std::sregex_iterator(help.out.begin(), help.out.end(), option);
+             it != std::sregex_iterator(); ++it) {
+            options.insert((*it)[1]);
+        }
+        EXPECT_GE(options.size(), 1u) << help.out;
+        for (std::string name : options) {
+            std::string escaped;
+            for (char c : name) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+            EXPECT_NE(text.out.find(escaped), std::string::npos) << page << "(1) lacks " << name;
         }
     }
 }

@@ -1,0 +1,75 @@
+// obj_fit: writes a copy of an OBJ file whose model is centred and scaled to the viewer's view.
+//   obj_fit [--up y|z] [IN.obj|-] [OUT.obj|-]
+#include <iostream>
+#include <string>
+
+#include "fit/fit_files.h"
+
+namespace {
+
+constexpr int kFailure = 1;
+constexpr const char* kUsage = "obj_fit [--up y|z] [ВХОД.obj|-] [ВЫХОД.obj|-]";
+
+struct Options {
+    fit::UpAxis up = fit::UpAxis::y;
+    std::string in = fit::kStandardStream;
+    std::string out = fit::kStandardStream;
+    bool help = false;
+};
+
+void printHelp() {
+    std::cout << "Использование: " << kUsage << '\n'
+              << "Пишет копию OBJ файла, в которой модель помещена в начало координат и "
+                 "уменьшена или увеличена под камеру просмотрщика.\n"
+              << "  --up z  модель стоит на оси Z: повернуть её осью Y вверх\n"
+              << "Без файлов читает стандартный ввод и пишет в стандартный вывод.\n";
+}
+
+// Fills `options` from the command line; on a mistake prints its one line and returns false.
+bool parseOptions(int argc, char** argv, Options& options) {
+    int files = 0;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool isOption = !optionsEnded && arg.size() > 1 && arg[0] == '-';
+        if (isOption && arg == "--") {
+            optionsEnded = true;
+        } else if (isOption && (arg == "-h" || arg == "--help")) {
+            options.help = true;
+        } else if (isOption && arg == "--up") {
+            const std::string axis = i + 1 < argc ? argv[++i] : "";
+            if (axis != "y" && axis != "z") {
+                std::cerr << "obj_fit: после --up нужна ось y или z (" << kUsage << ")" << std::endl;
+                return false;
+            }
+            options.up = axis == "z" ? fit::UpAxis::z : fit::UpAxis::y;
+        } else if (isOption) {
+            std::cerr << "obj_fit: неизвестный параметр '" << arg << "' (" << kUsage << ")"
+                      << std::endl;
+            return false;
+        } else if (files < 2) {
+            (files++ == 0 ? options.in : options.out) = arg;
+        } else {
+            std::cerr << "obj_fit: лишний аргумент '" << arg << "' (" << kUsage << ")" << std::endl;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parseOptions(argc, argv, options)) return kFailure;
+    if (options.help) {
+        printHelp();
+        return 0;
+    }
+    fit::Failure failure;
+    if (!fit::fitFile(options.in, options.out, options.up, failure)) {
+        std::cerr << fit::failureMessage(failure) << std::endl;
+        return kFailure;
+    }
+    return 0;
+}
