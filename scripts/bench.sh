@@ -10,7 +10,7 @@ dir="$root/build-bench"
 # A fresh build folder leaves the tests out, so their packages are not needed; an existing one
 # keeps the options it was configured with.
 options=(-DOBJ_VIEWER_BENCH=ON)
-[[ -f "$dir/CMakeCache.txt" ]] || options+=(-DCMAKE_BUILD_TYPE=Release -DOBJ_VIEWER_TESTS=OFF)
+[[ -f "$dir/CMakeCache.txt" ]] || options+=(-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF)
 cmake -S "$root" -B "$dir" "${options[@]}" >/dev/null
 cmake --build "$dir" -j "$(nproc)" --target obj_bench
 exec "$dir/bench/obj_bench" "$@"

@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Configures and builds into a build folder (default: build), passing any extra CMake options.
-#   scripts/build.sh [BUILD_DIR] [-DOPTION=VALUE ...]
+# Configures (from CMakePresets.json) and builds one preset, or a build folder of your own.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-dir="${1:-build}"
-shift || true
-if [[ ! -f "$dir/CMakeCache.txt" ]] || [[ $# -gt 0 ]]; then
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+root="$(cd "$(dirname "$0")/.." && pwd)"
+usage="Usage: scripts/build.sh [PRESET|BUILD_DIR] [-DOPTION=VALUE ...]"
+help="Configures and builds a CMake preset: release (build/, the default), debug (build-debug/),
+asan (build-asan/, AddressSanitizer and UBSan) or fuzz (build-fuzz/, with clang). Any other
+folder is configured like release. A folder is configured when it is new or when options are
+given; the options go to CMake. CMAKE_BUILD_PARALLEL_LEVEL sets the number of jobs."
+source "$root/scripts/common.sh"
+
+parse_build_args "$@"
+cd "$root"
+if [[ ! -f "$build_dir/CMakeCache.txt" ]] || [[ ${#cmake_options[@]} -gt 0 ]]; then
+  cmake --preset "$preset" -B "$build_dir" "${cmake_options[@]}"
 fi
-cmake --build "$dir" -j "$(nproc)"
+cmake --build "$build_dir" -j "$jobs"

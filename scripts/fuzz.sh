@@ -11,8 +11,7 @@ build="$root/build-fuzz"
 "$root/scripts/install-deps.sh" build fuzz
 
 echo "Configuring and building the fuzz target in $build"
-cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DOBJ_VIEWER_FUZZ=ON \
-  -DOBJ_VIEWER_TESTS=OFF >/dev/null
+cmake -S "$root" --preset fuzz >/dev/null
 cmake --build "$build" -j"$(nproc)" --target fuzz_obj_parser
 
 mkdir -p "$root/fuzz/corpus-work" "$root/fuzz/artifacts"

@@ -1,36 +1,65 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and opens a model (default: the bundled torus) in the viewer,
-# started in the shaders folder so that it finds its seven shader files.
-# Without a display it runs the viewer under a virtual X server, saves a screenshot of the
-# window to build/screenshot.png and ends the viewer with ESC.
-#   scripts/run.sh [MODEL.obj]
+# Installs what is missing, builds, and opens a model in the viewer, started in the shaders
+# folder so that it finds its seven shader files. Without a display it runs the viewer on a
+# virtual X server, saves a screenshot of the whole window and ends the viewer with ESC.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-model="$(realpath "${1:-$root/models/torus.obj}")"
+usage="Usage: scripts/run.sh [--build PRESET|BUILD_DIR] [--timeout SECONDS] [--screenshot FILE] [MODEL.obj]"
+help="Builds the viewer and opens MODEL.obj (default: the bundled torus) in it.
+  --build PRESET|BUILD_DIR  release (build/, the default), debug, asan, or a folder of your own
+  --timeout SECONDS         how long to wait for each step without a display (default 30)
+  --screenshot FILE         where to save the window without a display (default BUILD_DIR/screenshot.png)
+With a display the viewer opens there; without one it runs on a virtual X server, its window
+is saved as an 800 x 600 PNG and it is closed with ESC. OBJ_VIEWER_SKIP_DEPS=1 skips the
+Debian package check."
+source "$root/scripts/common.sh"
+
+target=release
+shot=""
+model=""
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    -h|--help) show_help ;;
+    --build|--timeout|--screenshot) [[ $# -ge 2 ]] || usage_error "$1 needs a value" ;;&
+    --build) target="$2"; shift 2 ;;
+    --timeout)
+      [[ "$2" =~ ^[1-9][0-9]*$ ]] || usage_error "--timeout takes a whole number of seconds, not '$2'"
+      session_wait="$2"; shift 2 ;;
+    --screenshot) shot="$(realpath -m "$2")"; shift 2 ;;
+    --) shift; break ;;
+    -*) usage_error "unknown option: $1" ;;
+    *) break ;;
+  esac
+done
+[[ $# -le 1 ]] || usage_error "one model at a time, not $#"
+model="$(realpath -m "${1:-$root/models/torus.obj}")"
+resolve_build "$target"
+
 groups=(build)
 [[ -n "${DISPLAY:-}" ]] || groups+=(run)
 "$root/scripts/install-deps.sh" "${groups[@]}"
-"$root/scripts/build.sh" build >/dev/null
-viewer="$root/build/obj_viewer_shader"
+echo "Building the viewer in $build_dir"
+"$root/scripts/build.sh" "$target"
+viewer="$build_dir/obj_viewer_shader"
 
 if [[ -n "${DISPLAY:-}" ]]; then
+  echo "Opening $model"
   cd "$root/shaders"
   exec "$viewer" "$model"
 fi
 
-echo "No display: running the viewer under Xvfb"
-shot="$root/build/screenshot.png"
-work="$(mktemp -d)"
-trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-(cd "$root/shaders" && "$viewer" "$model") &
-viewer_pid=$!
-window="$(xdotool search --sync --onlyvisible --name "^OBJ Viewer" | head -n 1)"
-sleep 0.5  # let the first frame reach the window before it is captured
-import -window "$window" "$shot"
-echo "Screenshot of the viewer: $shot"
+shot="${shot:-$build_dir/screenshot.png}"
+echo "No display: running the viewer on a virtual X server"
+start_x_server
+echo "Opening $model"
+start_viewer "$viewer" "$model" "$root/shaders"
+wait_for_first_frame
+convert "ppm:$session_work/now" "$shot"
+echo "Screenshot of the viewer ($(identify -format '%w x %h' "$shot")): $shot"
 xdotool mousemove --window "$window" 10 10 key Escape
-wait "$viewer_pid"
+wait_for "the viewer did not end after ESC" "" viewer_gone
+status=0
+wait "$viewer_pid" || status=$?
+viewer_pid=""
+cat "$session_work/out"
+[[ $status -eq 0 ]] || fail "the viewer exited with status $status after ESC"

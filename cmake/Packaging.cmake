@@ -1,0 +1,60 @@
+# Desktop integration (man pages, desktop entry, icons), the Debian package and the tarball
+# that cpack makes from this build folder, and the uninstall target.
+set(PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
+set(PACKAGE_ID obj-viewer-shader)
+
+# Man pages carry the version and are compressed as Debian ships them (gzip -n: no name and
+# time stamp, so the same page gives the same package).
+foreach(page obj_viewer_shader obj_fit)
+  set(page_source ${CMAKE_CURRENT_BINARY_DIR}/packaging/${page}.1)
+  configure_file(${PACKAGING_DIR}/${page}.1.in ${page_source} @ONLY)
+  add_custom_command(OUTPUT ${page_source}.gz
+    COMMAND gzip -9 -n -f -k ${page_source}
+    DEPENDS ${page_source}
+    COMMENT "Compressing the man page ${page}(1)")
+  list(APPEND MAN_PAGE_FILES ${page_source}.gz)
+endforeach()
+add_custom_target(man_pages ALL DEPENDS ${MAN_PAGE_FILES})
+install(FILES ${MAN_PAGE_FILES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+install(FILES ${PACKAGING_DIR}/${PACKAGE_ID}.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The icon in the hicolor sizes desktops look for; scripts/gallery.sh draws them.
+install(DIRECTORY ${PACKAGING_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+
+# cpack -G DEB makes obj-viewer-shader_<version>_<arch>.deb, installed under /usr (the DEB
+# generator's prefix); cpack -G TGZ the same tree, relative, in a tarball.
+set(CPACK_GENERATOR DEB TGZ)
+set(CPACK_PACKAGE_NAME ${PACKAGE_ID})
+set(CPACK_PACKAGE_CONTACT "obj_viewer_shader developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+  "interactive viewer for Wavefront OBJ meshes with five GLSL shader programs")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Opens one OBJ model in an 800x600 window and draws it with Phong, Toon, Normal, Wireframe \
+Style or Sky shaders; the model can be turned, zoomed, drawn as a wireframe and lit by a sky \
+whose colour is reported on the console. obj_fit centres and scales a model so that it is \
+seen whole.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# Depends: computed from the libraries the programs link, as Debian's own packages are, or
+# written for Debian 12 where dpkg-shlibdeps (dpkg-dev) is missing.
+find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 11), \
+libopengl0, libglew2.2 (>= 2.2.0), libglut3.12 (>= 3.4.0)")
+endif()
+# cpack installs the one component every rule belongs to: its manifest is then
+# install_manifest_Unspecified.txt, and the install_manifest.txt of the last `cmake --install`,
+# which the uninstall target reads, stays as it was.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/")
+set(CPACK_ARCHIVE_FILE_NAME ${PACKAGE_ID}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME})
+include(CPack)
+
+# Removes what the last `cmake --install` of this build folder put in place.
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+          -P ${CMAKE_CURRENT_LIST_DIR}/Uninstall.cmake
+  VERBATIM)

@@ -1,0 +1,43 @@
+# Removes the files listed in an install manifest, then the program's own folders (those named
+# obj_viewer_shader) that are left empty; shared folders such as share/man stay.
+#   cmake -DMANIFEST=build/install_manifest.txt -P cmake/Uninstall.cmake
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} does not exist. "
+                      "It is written by cmake --install from this build folder.")
+endif()
+file(STRINGS "${MANIFEST}" installed)
+
+set(own_dirs)
+set(failed)
+foreach(file IN LISTS installed)
+  if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+    message(STATUS "Removing ${file}")
+    file(REMOVE "${file}")
+    if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+      list(APPEND failed "${file}")
+    endif()
+  else()
+    message(STATUS "Already gone: ${file}")
+  endif()
+  get_filename_component(dir "${file}" DIRECTORY)
+  while(dir MATCHES "/obj_viewer_shader(/|$)")
+    list(APPEND own_dirs "${dir}")
+    get_filename_component(dir "${dir}" DIRECTORY)
+  endwhile()
+endforeach()
+
+# Deepest first, so that a folder is empty once its subfolders are gone.
+list(REMOVE_DUPLICATES own_dirs)
+list(SORT own_dirs ORDER DESCENDING)
+foreach(dir IN LISTS own_dirs)
+  file(GLOB left "${dir}/*" "${dir}/.*")
+  if(IS_DIRECTORY "${dir}" AND NOT left)
+    message(STATUS "Removing the empty folder ${dir}")
+    file(REMOVE_RECURSE "${dir}")
+  endif()
+endforeach()
+
+if(failed)
+  list(JOIN failed "\n  " list)
+  message(FATAL_ERROR "Could not remove (run as the user who installed them, e.g. with sudo):\n  ${list}")
+endif()

@@ -1,0 +1,294 @@
+// The Debian package as cpack makes it: its name, files, control fields and dependencies, the
+// tarball of the same tree, the desktop entry, man pages and icons it carries, and the
+// uninstall script that undoes `cmake --install`.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "package/package_tools.h"
+
+namespace {
+
+const std::string kLauncher = "/usr/bin/obj_viewer_shader";
+const std::string kProgram = "/usr/libexec/obj_viewer_shader/obj_viewer_shader";
+const std::string kDataDir = "/usr/share/obj_viewer_shader";
+const std::string kDesktopEntry = "/usr/share/applications/obj-viewer-shader.desktop";
+const std::string kIconName = "obj-viewer-shader";
+const std::vector<int> kIconSizes = {48, 64, 128, 256};
+
+const std::string kFitTool = "/usr/bin/obj_fit";
+const std::vector<std::string> kManPages = {"obj_viewer_shader", "obj_fit"};
+const std::vector<std::string> kExecutables = {kLauncher, kProgram, kFitTool};
+
+// Every file the package must hold.
+std::set<std::string> expectedFiles() {
+    std::set<std::string> files(kExecutables.begin(), kExecutables.end());
+    for (const std::string& shader : kShaderFiles) files.insert(kDataDir + "/" + shader);
+    files.insert(kDataDir + "/models/torus.obj");
+    for (const std::string& page : kManPages) files.insert("/usr/share/man/man1/" + page + ".1.gz");
+    files.insert(kDesktopEntry);
+    for (int size : kIconSizes) {
+        const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+        files.insert("/usr/share/icons/hicolor/" + folder + "/apps/" + kIconName + ".png");
+    }
+    return files;
+}
+
+// One line of `dpkg-deb -c`: "-rwxr-xr-x root/root  856 2026-12-24 22:25 ./usr/bin/x".
+struct Entry {
+    std::string mode, owner, path;
+};
+
+std::vector<Entry> parseListing(const std::string& listing) {
+    std::vector<Entry> entries;
+    const std::regex line(R"(^(\S+)\s+(\S+)\s+\d+\s+\S+\s+\S+\s+\.(/\S*)$)");
+    for (const std::string& text : splitLines(listing)) {
+        std::smatch m;
+        if (std::regex_match(text, m, line)) entries.push_back({m[1], m[2], m[3]});
+    }
+    return entries;
+}
+
+// The package names in a Depends field ("a (>= 1), b | c" gives a, b, c).
+std::set<std::string> dependencyNames(const std::string& depends) {
+    std::set<std::string> names;
+    const std::regex name(R"((^|[,|])\s*([a-z0-9][a-z0-9+.-]*))");
+    for (auto it = std::sregex_iterator(depends.begin(), depends.end(), name);
+         it != std::sregex_iterator(); ++it) {
+        names.insert((*it)[2]);
+    }
+    return names;
+}
+
+std::string controlField(const std::string& field) {
+    const CommandResult r = runCommand({"dpkg-deb", "-f", debianPackagePath(), field});
+    return r.out.substr(0, r.out.find('\n'));
+}
+
+class DebianPackage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"dpkg-deb", "dpkg"}) {
+            if (!findProgram(tool)) GTEST_SKIP() << tool << " is not installed: the package is not checked";
+        }
+        ASSERT_TRUE(readFile(debianPackagePath())) << debianPackagePath() << " was not built";
+    }
+};
+
+TEST_F(DebianPackage, holdsTheProgramItsFilesAndItsDesktopIntegrationUnderUsr) {
+    const CommandResult r = runCommand({"dpkg-deb", "-c", debianPackagePath()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<Entry> entries = parseListing(r.out);
+    ASSERT_FALSE(entries.empty()) << r.out;
+    std::set<std::string> files;
+    for (const Entry& e : entries) {
+        EXPECT_TRUE(e.path.rfind("/usr/", 0) == 0) << e.path;
+        EXPECT_EQ(e.owner, "root/root") << e.path;
+        if (e.mode[0] == '-') files.insert(e.path);
+    }
+    EXPECT_EQ(files, expectedFiles());
+    for (const Entry& e : entries) {
+        const bool executable = std::count(kExecutables.begin(), kExecutables.end(), e.path) > 0;
+        if (e.mode[0] == '-') {
+            EXPECT_EQ(e.mode, executable ? "-rwxr-xr-x" : "-rw-r--r--") << e.path;
+        }
+    }
+}
+
+TEST_F(DebianPackage, controlFieldsNameItsVersionAndArchitecture) {
+    EXPECT_EQ(controlField("Package"), kPackageName);
+    EXPECT_EQ(controlField("Version"), PROJECT_VERSION);
+    const CommandResult arch = runCommand({"dpkg", "--print-architecture"});
+    EXPECT_EQ(controlField("Architecture") + "\n", arch.out);
+    EXPECT_FALSE(controlField("Maintainer").empty());
+    EXPECT_FALSE(controlField("Description").empty());
+}
+
+// What apt-get must pull in: the package of every library that a packaged program links.
+TEST_F(DebianPackage, dependsOnThePackageOfEveryLibraryItsProgramsLink) {
+    const std::set<std::string> depends = dependencyNames(controlField("Depends"));
+    ASSERT_FALSE(depends.empty());
+    UnpackedPackage tree;
+    ASSERT_TRUE(tree.ok()) << tree.error();
+    int libraries = 0;
+    for (const std::string& file : kExecutables) {
+        const CommandResult elf = runCommand({"readelf", "-d", tree.file(file)});
+        if (elf.exitCode != 0) continue;  // the launcher is a shell script
+        const std::regex needed(R"(\(NEEDED\)\s+Shared library: \[([^\]]+)\])");
+        for (auto it = std::sregex_iterator(elf.out.begin(), elf.out.end(), needed);
+             it != std::sregex_iterator(); ++it) {
+            const std::string soname = (*it)[1];
+            const CommandResult owner = runCommand({"dpkg", "-S", "*/" + soname});
+            ASSERT_EQ(owner.exitCode, 0) << soname << " belongs to no Debian package: " << owner.err;
+            std::set<std::string> owners;
+            for (const std::string& line : splitLines(owner.out)) {
+                owners.insert(line.substr(0, line.find_first_of(":,")));
+            }
+            const bool listed = std::any_of(owners.begin(), owners.end(),
+                                            [&](const std::string& p) { return depends.count(p); });
+            EXPECT_TRUE(listed) << file << " links " << soname << " from " << owner.out
+                                << "but Depends is: " << controlField("Depends");
+            ++libraries;
+        }
+    }
+    EXPECT_GE(libraries, 3);  // at least GL, GLEW and freeglut
+}
+
+TEST_F(DebianPackage, tarballHoldsTheSameTree) {
+    const CommandResult tar = runCommand({"tar", "-tzvf", tarballPath()});
+    ASSERT_EQ(tar.exitCode, 0) << tar.err;
+    std::set<std::string> files;
+    const std::string top = std::string(kPackageName) + "-" + PROJECT_VERSION + "-Linux/";
+    for (const std::string& line : splitLines(tar.out)) {
+        if (line.empty() || line[0] != '-') continue;
+        const std::string path = line.substr(line.rfind(' ') + 1);
+        ASSERT_EQ(path.rfind(top, 0), 0u) << path;
+        files.insert("/usr/" + path.substr(top.size()));
+    }
+    EXPECT_EQ(files, expectedFiles());
+}
+
+TEST_F(DebianPackage, desktopEntryValidatesAndOpensAModelWithTheInstalledCommand) {
+    UnpackedPackage tree;
+    ASSERT_TRUE(tree.ok()) << tree.error();
+    const std::string entry = readFile(tree.file(kDesktopEntry)).value_or("");
+    ASSERT_FALSE(entry.empty());
+    if (findProgram("desktop-file-validate")) {
+        const CommandResult v = runCommand({"desktop-file-validate", tree.file(kDesktopEntry)});
+        EXPECT_EQ(v.exitCode, 0);
+        EXPECT_EQ(v.out + v.err, "");
+    } else {
+        ADD_FAILURE() << "desktop-file-validate is missing (Debian package desktop-file-utils)";
+    }
+    std::map<std::string, std::string> keys;
+    for (const std::string& line : splitLines(entry)) {
+        const auto eq = line.find('=');
+        if (eq != std::string::npos) keys[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    EXPECT_EQ(keys["Exec"], "obj_viewer_shader %f");
+    EXPECT_EQ(keys["MimeType"], "model/obj;");
+    EXPECT_NE(keys["Categories"].find("Graphics;3DGraphics;Viewer;"), std::string::npos);
+    EXPECT_EQ(keys["Icon"], kIconName);
+}
+
+TEST_F(DebianPackage, iconsAreSquarePngsOfTheSizeTheirFolderNames) {
+    UnpackedPackage tree;
+    ASSERT_TRUE(tree.ok()) << tree.error();
+    for (int size : kIconSizes) {
+        const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+        const auto png = readFile(tree.file("/usr/share/icons/hicolor/" + folder + "/apps/" +
+                                            kIconName + ".png"));
+        ASSERT_TRUE(png && png->size() > 24) << folder;
+        ASSERT_EQ(png->compare(0, 8, "\x89PNG\r\n\x1a\n"), 0) << folder;
+        // The IHDR chunk comes first: width and height, big-endian, at bytes 16 and 20.
+        auto readInt = [&](size_t at) {
+            unsigned value = 0;
+            for (size_t i = at; i < at + 4; ++i) value = value << 8 | static_cast<unsigned char>((*png)[i]);
+            return static_cast<int>(value);
+        };
+        EXPECT_EQ(readInt(16), size) << folder;
+        EXPECT_EQ(readInt(20), size) << folder;
+    }
+}
+
+// Each page renders without a warning on a UTF-8 terminal, as man shows it, and has the
+// sections a reader looks for.
+TEST_F(DebianPackage, manPagesRenderWithoutWarningsAndCoverUsageOptionsAndExitCodes) {
+    if (!findProgram("groff")) GTEST_SKIP() << "groff is not installed (Debian package groff-base)";
+    UnpackedPackage tree;
+    ASSERT_TRUE(tree.ok()) << tree.error();
+    const std::map<std::string, std::vector<std::string>> sections = {
+        {"obj_viewer_shader", {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "CONTROLS", "EXIT STATUS",
+                               "FILES", "LIMITATIONS"}},
+        {"obj_fit", {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS"}},
+    };
+    for (const std::string& page : kManPages) {
+        const CommandResult text =
+            runCommand({"gzip", "-dc", tree.file("/usr/share/man/man1/" + page + ".1.gz")});
+        ASSERT_EQ(text.exitCode, 0) << page << ": " << text.err;
+        TempDir dir;
+        dir.write(page + ".1", text.out);
+        const CommandResult render =
+            runCommand({"groff", "-k", "-Tutf8", "-man", "-ww", "-z", dir.file(page + ".1")});
+        EXPECT_EQ(render.exitCode, 0) << page;
+        EXPECT_EQ(render.err, "") << page;
+        EXPECT_NE(text.out.find(std::string("\"obj_viewer_shader ") + PROJECT_VERSION + "\""),
+                  std::string::npos)
+            << page << " does not carry the version";
+        for (const std::string& section : sections.at(page)) {
+            EXPECT_NE(text.out.find(".SH " + section + "\n"), std::string::npos)
+                << page << " has no section " << section;
+        }
+    }
+}
+
+// Every option that a command's --help shows is in its man page.
+TEST_F(DebianPackage, manPagesDocumentEveryOptionTheCommandsShow) {
+    UnpackedPackage tree;
+    ASSERT_TRUE(tree.ok()) << tree.error();
+    const std::regex option(R"((?:^|[\s\[])(--?[a-z]*)(?=[\s,\]|]|$))");
+    for (const auto& [command, page] : {std::pair{kLauncher, "obj_viewer_shader"}, std::pair{kFitTool, "obj_fit"}}) {
+        const CommandResult help = runCommand({tree.file(command), "--help"});
+        ASSERT_EQ(help.exitCode, 0) << command << ": " << help.err;
+        const CommandResult text = runCommand(
+            {"gzip", "-dc", tree.file(std::string("/usr/share/man/man1/") + page + ".1.gz")});
+        std::set<std::string> options;
+        for (auto it = std::sregex_iterator(help.out.begin(), help.out.end(), option);
+             it != std::sregex_iterator(); ++it) {
+            options.insert((*it)[1]);
+        }
+        EXPECT_GE(options.size(), 1u) << help.out;
+        for (std::string name : options) {
+            std::string escaped;
+            for (char c : name) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+            EXPECT_NE(text.out.find(escaped), std::string::npos) << page << "(1) lacks " << name;
+        }
+    }
+}
+
+// `cmake --install` of the one component into a prefix that already holds other files, then the
+// uninstall script on its manifest: exactly the installed files go, and the program's own
+// folders with them.
+TEST(Uninstall, removesWhatInstallPutThereAndNothingElse) {
+    TempDir prefix;
+    for (const char* folder : {"/bin", "/share", "/share/applications"}) {
+        ASSERT_EQ(::mkdir(prefix.file(folder).c_str(), 0755), 0);
+    }
+    prefix.write("bin/other_tool", "#!/bin/sh\n");
+    prefix.write("share/applications/other.desktop", "[Desktop Entry]\n");
+    const std::set<std::string> before = filesUnder(prefix.path());
+
+    const CommandResult install = runCommand(
+        {"cmake", "--install", BUILD_DIR, "--prefix", prefix.path(), "--component", "Unspecified"});
+    ASSERT_EQ(install.exitCode, 0) << install.err;
+    const std::string manifest = std::string(BUILD_DIR) + "/install_manifest_Unspecified.txt";
+    const auto listed = splitLines(readFile(manifest).value_or(""));
+    EXPECT_EQ(filesUnder(prefix.path()).size(), before.size() + listed.size());
+    for (const std::string& file : listed) EXPECT_EQ(file.rfind(prefix.path(), 0), 0u) << file;
+
+    const CommandResult uninstall =
+        runCommand({"cmake", "-DMANIFEST=" + manifest, "-P", std::string(SOURCE_DIR) + "/cmake/Uninstall.cmake"});
+    EXPECT_EQ(uninstall.exitCode, 0) << uninstall.err;
+    EXPECT_EQ(filesUnder(prefix.path()), before);
+    struct stat st {};
+    for (const char* own : {"/libexec/obj_viewer_shader", "/share/obj_viewer_shader"}) {
+        EXPECT_NE(::stat(prefix.file(own).c_str(), &st), 0) << own << " is left behind";
+    }
+}
+
+TEST(Uninstall, withoutAManifestSaysThereIsNothingToUninstall) {
+    TempDir dir;
+    const CommandResult r = runCommand({"cmake", "-DMANIFEST=" + dir.file("install_manifest.txt"), "-P",
+                                        std::string(SOURCE_DIR) + "/cmake/Uninstall.cmake"});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("Nothing to uninstall"), std::string::npos) << r.err;
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+// scripts/run.sh without a display: it runs the viewer on a virtual X server, saves the whole
+// window and ends it, and every wait ends with a message that names what did not happen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "package/package_tools.h"
+
+namespace {
+
+// run.sh on this build folder, with no display and no package check, with `path` as PATH.
+CommandResult runScript(const std::vector<std::string>& args, const std::string& path = "") {
+    std::vector<std::string> command = {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+                                        std::string(SOURCE_DIR) + "/scripts/run.sh", "--build", BUILD_DIR};
+    command.insert(command.end(), args.begin(), args.end());
+    std::vector<std::pair<std::string, std::string>> env = {{"OBJ_VIEWER_SKIP_DEPS", "1"}};
+    if (!path.empty()) env.emplace_back("PATH", path);
+    return runCommand(command, env, Milliseconds(120000));
+}
+
+TEST(RunScript, savesTheWholeWindowAndEndsTheViewer) {
+    TempDir dir;
+    const CommandResult r = runScript({"--screenshot", dir.file("shot.png")});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("Screenshot of the viewer (800 x 600): " + dir.file("shot.png")), std::string::npos)
+        << r.out;
+    const CommandResult picture = runCommand({"identify", "-format", "%w %h %k", dir.file("shot.png")});
+    ASSERT_EQ(picture.exitCode, 0) << picture.err;
+    EXPECT_EQ(picture.out.rfind("800 600 ", 0), 0u) << picture.out;
+    EXPECT_GT(std::stoi(picture.out.substr(8)), 1) << "a picture of one colour: " << picture.out;
+    EXPECT_NE(r.out.find("Модель загружена успешно!"), std::string::npos) << r.out;
+}
+
+TEST(RunScript, namesTheExitStatusAndLastLinesOfAViewerThatEndsBeforeItsWindow) {
+    const CommandResult r = runScript({"missing.obj"});
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("run.sh: the viewer exited with status 1 before its window appeared; its last lines:"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("missing.obj' не найдена!"), std::string::npos) << r.err;
+}
+
+TEST(RunScript, givesUpOnAWindowThatNeverAppears) {
+    FakePath path;
+    path.fake("xdotool", "exit 1");
+    const CommandResult r = runScript({"--timeout", "5"}, path.path());
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("run.sh: the viewer's window did not appear within 5 s"), std::string::npos) << r.err;
+}
+
+TEST(RunScript, reportsAVirtualXServerThatCannotStart) {
+    FakePath path;
+    path.fake("Xvfb", "echo 'Fatal server error: no screens found' >&2; exit 1");
+    const CommandResult r = runScript({}, path.path());
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("run.sh: the virtual X server (Xvfb) did not start: Fatal server error: no screens found"),
+              std::string::npos)
+        << r.err;
+}
+
+}  // namespace
