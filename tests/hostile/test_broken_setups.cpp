@@ -11,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
@@ -506,7 +507,8 @@ TEST(MemoryLimits, endInAClearMessageOrTheDrawnModel) {
         } else {
             endings.push_back(Ending::notInGraphicsMemory);
             EXPECT_EQ(rest.rfind(loadReport(kGridVertices, kGridFaces) + notPlaced, 0), 0u) << rest;
-            EXPECT_EQ(rest.substr(rest.size() - 28), "Не удалось загрузить модель.\n");
+            const std::string failed = "Не удалось загрузить модель.\n";
+            EXPECT_EQ(rest.substr(rest.size() - std::min(rest.size(), failed.size())), failed);
             EXPECT_EQ(code, 1);
         }
     }
