@@ -11,9 +11,12 @@ build="$root/build-fuzz"
 "$root/scripts/install-deps.sh" build fuzz
 
 echo "Configuring and building the fuzz target in $build"
+# Small thresholds: the few-kilobyte inputs of the fuzzer then take the large-list paths too.
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DOBJ_VIEWER_FUZZ=ON \
-  -DOBJ_VIEWER_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target fuzz_obj_parser
+  -DOBJ_VIEWER_FUZZ_SMALL_THRESHOLDS=ON -DOBJ_VIEWER_TESTS=OFF >/dev/null
+jobs="$(nproc)"
+(( jobs <= 6 )) || jobs=6  # the machine is shared
+cmake --build "$build" -j"$jobs" --target fuzz_obj_parser
 
 mkdir -p "$root/fuzz/corpus-work" "$root/fuzz/artifacts"
 echo "Fuzzing the parser for $seconds s"
