@@ -157,6 +157,7 @@ void checkFileReading(const uint8_t* data, size_t size) {
     {
         const ScopedReadPlan planned(fd, reading.plan);
         status = parseObjFile("/proc/self/fd/" + std::to_string(fd), lists.refs(), reading.blockSize);
+        require(planned.used(), "parseObjFile no longer reads through read(), which read_faults.cpp wraps");
     }
     ::close(fd);
     require(status == (fails ? ObjReadStatus::cannotRead : ObjReadStatus::ok),

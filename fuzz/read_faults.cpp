@@ -18,6 +18,7 @@ struct PlannedFile {
     ReadPlan plan;
     size_t returnedSoFar = 0;
     bool interruptNext = false;
+    bool used = false;
 };
 PlannedFile planned;
 
@@ -32,13 +33,16 @@ bool isPlannedFile(int fd) {
 ScopedReadPlan::ScopedReadPlan(int fd, const ReadPlan& plan) {
     struct stat status {};
     if (::fstat(fd, &status) != 0) return;
-    planned = PlannedFile{true, status.st_dev, status.st_ino, plan, 0, plan.interrupt};
+    planned = PlannedFile{true, status.st_dev, status.st_ino, plan, 0, plan.interrupt, false};
 }
 
 ScopedReadPlan::~ScopedReadPlan() { planned = PlannedFile(); }
 
+bool ScopedReadPlan::used() const { return planned.used; }
+
 extern "C" ssize_t __wrap_read(int fd, void* buffer, size_t count) {
     if (!isPlannedFile(fd)) return __real_read(fd, buffer, count);
+    planned.used = true;
     if (planned.interruptNext) {
         planned.interruptNext = false;
         errno = EINTR;

@@ -18,6 +18,8 @@ class ScopedReadPlan {
 public:
     ScopedReadPlan(int fd, const ReadPlan& plan);
     ~ScopedReadPlan();
+    // Whether any read of the file came here; if none did, the reader has stopped calling read().
+    bool used() const;
     ScopedReadPlan(const ScopedReadPlan&) = delete;
     ScopedReadPlan& operator=(const ScopedReadPlan&) = delete;
 };
