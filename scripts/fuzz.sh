@@ -11,7 +11,8 @@ build="$root/build-fuzz"
 "$root/scripts/install-deps.sh" build fuzz
 
 echo "Configuring and building the fuzz target in $build"
-cmake -S "$root" --preset fuzz >/dev/null
+# Small thresholds: the few-kilobyte inputs of the fuzzer then take the large-list paths too.
+cmake -S "$root" --preset fuzz -DOBJ_VIEWER_FUZZ_SMALL_THRESHOLDS=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target fuzz_obj_parser
 
 mkdir -p "$root/fuzz/corpus-work" "$root/fuzz/artifacts"
