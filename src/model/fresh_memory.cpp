@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "model/load_workers.h"
+
 namespace {
 
 constexpr uintptr_t kPageBytes = 4096;
@@ -67,6 +69,7 @@ HugePageRoom::HugePageRoom(size_t bytes) {
     void* block = std::malloc(room);
     if (block) {
         adviseHugePages(block, room);
+        touchPagesInParallel(block, room);
         std::free(block);
     }
     active_ = true;

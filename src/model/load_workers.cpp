@@ -52,3 +52,15 @@ WorkerShare shareOf(size_t total, unsigned index, unsigned count) {
     const size_t begin = index * each + std::min<size_t>(index, extra);
     return {begin, begin + each + (index < extra ? 1 : 0)};
 }
+
+void touchPagesInParallel(void* begin, size_t bytes, unsigned workers) {
+    constexpr size_t kPageBytes = 4096;
+    char* const start = static_cast<char*>(begin);
+    const size_t pages = bytes / kPageBytes;
+    workers = static_cast<unsigned>(std::max<size_t>(1, std::min<size_t>(workers, pages / 256)));
+    runWorkers(workers, [&](unsigned w) {
+        const WorkerShare share = shareOf(pages, w, workers);
+        for (size_t page = share.begin; page < share.end; ++page)
+            reinterpret_cast<volatile char*>(start)[page * kPageBytes] = 0;
+    });
+}

@@ -23,3 +23,8 @@ struct WorkerShare {
     size_t end;
 };
 WorkerShare shareOf(size_t total, unsigned index, unsigned count);
+
+// The first write to every page of [begin, begin + bytes), spread over `workers` threads. On a
+// virtual machine the first write to a fresh page costs far more than any later one, and many
+// threads share that cost; memory touched here and written again later costs little.
+void touchPagesInParallel(void* begin, size_t bytes, unsigned workers = usableCores());

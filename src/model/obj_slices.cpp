@@ -17,7 +17,6 @@ namespace {
 constexpr uint64_t kSlicedFromBytes = uint64_t(8) << 20;
 constexpr uint64_t kMinSliceBytes = uint64_t(4) << 20;
 constexpr size_t kScanBytes = size_t(64) << 10;
-constexpr size_t kPageBytes = 4096;
 
 // The start of the first line that begins at or after `at`: just past the first line feed at or
 // after at - 1; `size` when there is none. Returns false on a read error.
@@ -47,16 +46,6 @@ struct SliceLists {
     ObjLists lists() { return {vertices, normals, texCoords, faces}; }
 };
 
-// The first write to every page of [begin, begin + bytes), spread over the workers: the merge
-// then copies into memory that is already the process's own.
-void touchInParallel(void* begin, size_t bytes, unsigned workers) {
-    char* const start = static_cast<char*>(begin);
-    runWorkers(workers, [&](unsigned w) {
-        const WorkerShare share = shareOf(bytes / kPageBytes, w, workers);
-        for (size_t page = share.begin; page < share.end; ++page) start[page * kPageBytes] = 0;
-    });
-}
-
 template <typename T>
 void appendSlices(std::vector<T>& into, std::vector<SliceLists>& slices,
                   std::vector<T> SliceLists::*list, unsigned workers) {
@@ -64,7 +53,9 @@ void appendSlices(std::vector<T>& into, std::vector<SliceLists>& slices,
     for (SliceLists& s : slices) total += (s.*list).size();
     if (total > into.capacity()) {
         into.reserve(total);
-        touchInParallel(into.data() + into.size(), (total - into.size()) * sizeof(T), workers);
+        // The merge then copies into memory that is already the process's own.
+        touchPagesInParallel(into.data() + into.size(), (total - into.size()) * sizeof(T),
+                             workers);
     }
     for (SliceLists& s : slices) {
         into.insert(into.end(), std::make_move_iterator((s.*list).begin()),
