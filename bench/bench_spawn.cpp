@@ -114,6 +114,48 @@ int pickCpu(int wanted) {
     return -1;
 }
 
+namespace {
+
+// Idle ticks of each core, from /proc/stat ("cpuN user nice system idle iowait ...").
+std::vector<long long> idleTicks() {
+    std::vector<long long> idle;
+    FILE* f = std::fopen("/proc/stat", "r");
+    if (!f) return idle;
+    char line[512];
+    while (std::fgets(line, sizeof line, f)) {
+        int cpu = -1;
+        long long user = 0, nice = 0, system = 0, ticks = 0;
+        if (std::sscanf(line, "cpu%d %lld %lld %lld %lld", &cpu, &user, &nice, &system, &ticks) != 5)
+            continue;
+        if (cpu >= static_cast<int>(idle.size())) idle.resize(static_cast<size_t>(cpu) + 1, -1);
+        idle[static_cast<size_t>(cpu)] = ticks;
+    }
+    std::fclose(f);
+    return idle;
+}
+
+}  // namespace
+
+int idlestCpu() {
+    constexpr useconds_t kSampleMicroseconds = 100000;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return -1;
+    const std::vector<long long> before = idleTicks();
+    ::usleep(kSampleMicroseconds);
+    const std::vector<long long> after = idleTicks();
+    int best = pickCpu(0);
+    long long bestIdle = -1;
+    for (size_t c = 0; c < after.size() && c < before.size(); ++c) {
+        const long long idle = after[c] - before[c];
+        if (CPU_ISSET(c, &set) && before[c] >= 0 && idle > bestIdle) {
+            bestIdle = idle;
+            best = static_cast<int>(c);
+        }
+    }
+    return best;
+}
+
 Values parseValues(const std::string& text) {
     Values values;
     std::istringstream in(text);

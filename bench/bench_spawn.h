@@ -35,6 +35,9 @@ double nowSeconds();
 // The cores this process may run on, and the first of them at or after `wanted`.
 int allowedCpus();
 int pickCpu(int wanted);
+// Of the cores this process may run on, the one that was idle longest over the next few
+// milliseconds: other work on the machine then least disturbs a child pinned there.
+int idlestCpu();
 
 // "key=value" words of a child's report.
 using Values = std::map<std::string, std::string>;

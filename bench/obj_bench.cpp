@@ -70,10 +70,11 @@ struct Options {
     bool large = false;
     int frameGrid = kDefaultFrameGrid;
     std::string dataDir;
-    int cpu = -1;
+    int cpu = -1;  // --cpu: the core of every one-core run; -1: the idlest core at each run
     std::set<std::string> skip;
     std::string display;
     bool wants(const char* part) const { return !skip.count(part); }
+    int oneCore() const { return cpu >= 0 ? cpu : idlestCpu(); }
 };
 
 // The in-process load of one child: the viewer's loadOBJ with its upload.
@@ -197,21 +198,23 @@ void keepBest(ProgramFigures& best, const ProgramFigures& run) {
 void measureOnce(const Options& o, Row& row) {
     const std::string& path = row.path;
     if (o.wants("floor")) {
-        keepBest(row.read, number(runChild(o, {"read", path}, o.cpu), "read"));
+        keepBest(row.read, number(runChild(o, {"read", path}, o.oneCore()), "read"));
         const Values t = runChild(
             o, {"touch", std::to_string(kTouchBytesPerTriangle * row.triangles)}, -1);
         keepBest(row.touch, number(t, "touch"));
         row.touchThreads = static_cast<int>(number(t, "threads"));
     }
     if (o.wants("tinyobj")) {
-        const Values v = runChild(o, {"tinyobj", path}, o.cpu);
+        const Values v = runChild(o, {"tinyobj", path}, o.oneCore());
         keepBest(row.tinyobj, number(v, "tinyobj"));
         keepMax(row.tinyHwm, static_cast<long long>(number(v, "hwm")));
     }
-    const int cpus[2] = {o.cpu, -1};
     for (int i = 0; i < 2; ++i) {
-        if (o.wants("load")) keepBest(row.load[i], runChild(o, {"load", path}, cpus[i]));
-        if (o.wants("program")) keepBest(row.program[i], measureProgram(o, path, cpus[i]));
+        const bool pinned = i == 0;
+        if (o.wants("load"))
+            keepBest(row.load[i], runChild(o, {"load", path}, pinned ? o.oneCore() : -1));
+        if (o.wants("program"))
+            keepBest(row.program[i], measureProgram(o, path, pinned ? o.oneCore() : -1));
     }
 }
 
@@ -401,6 +404,8 @@ std::vector<Figure> fileFigures() {
          [](const Row& r) { return ratio(r.program[1].uploaded, r.tinyobj); }},
         {"program: start to the window, all cores",
          [](const Row& r) { return seconds(r.program[1].window); }},
+        {"program: start to the first glBufferData, 1 core",
+         [](const Row& r) { return seconds(r.program[0].uploadStart); }},
         {"program: start to the first glBufferData, all cores",
          [](const Row& r) { return seconds(r.program[1].uploadStart); }},
         {"program: first frame, 1 core",
@@ -601,8 +606,12 @@ void findSelf(const char* argv0) {
 }
 
 void printHeader(const Options& o) {
-    std::printf("cores: %ld online, %d usable by this process; one-core runs pinned to core %d\n",
-                sysconf(_SC_NPROCESSORS_ONLN), allowedCpus(), o.cpu);
+    std::printf("cores: %ld online, %d usable by this process; one-core runs pinned to ",
+                sysconf(_SC_NPROCESSORS_ONLN), allowedCpus());
+    if (o.cpu >= 0)
+        std::printf("core %d\n", o.cpu);
+    else
+        std::printf("the idlest core at each run\n");
     std::printf("best of %d runs, each in a fresh process, file in the page cache\n", o.runs);
     std::printf("peer: tinyobjloader %s (LoadObj with triangulation, float build)\n",
                 TINYOBJ_VERSION);
@@ -622,7 +631,7 @@ int main(int argc, char** argv) {
     const char* envData = std::getenv("OBJ_BENCH_DATA");
     o.dataDir = envData ? envData : BENCH_DATA_DIR;
     if (!parseOptions(argc, argv, o)) return usage();
-    o.cpu = pickCpu(o.cpu < 0 ? 0 : o.cpu);
+    if (o.cpu >= 0) o.cpu = pickCpu(o.cpu);
     ::mkdir(o.dataDir.c_str(), 0755);
     // The viewer runs in the shader folder, so it needs the inputs by absolute path.
     if (char* absolute = ::realpath(o.dataDir.c_str(), nullptr)) {
