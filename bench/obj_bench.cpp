@@ -29,6 +29,7 @@
 
 #include "bench_children.h"
 #include "bench_inputs.h"
+#include "bench_load.h"
 #include "bench_spawn.h"
 #include "support/x_server.h"
 
@@ -233,7 +234,10 @@ bool ensureFile(const std::string& path, const std::function<bool()>& make) {
 std::string sizeLabel(long long triangles) {
     char b[32];
     const double millions = static_cast<double>(triangles) / 1e6;
-    std::snprintf(b, sizeof b, millions < 10 ? "%.1fM" : "%.0fM", millions);
+    if (millions < 0.1)
+        std::snprintf(b, sizeof b, "%.0fk", millions * 1e3);
+    else
+        std::snprintf(b, sizeof b, millions < 10 ? "%.1fM" : "%.0fM", millions);
     return b;
 }
 
@@ -376,6 +380,10 @@ std::vector<Figure> fileFigures() {
          [](const Row& r) { return seconds(r.touch); }},
         {"floor (the two above)", [](const Row& r) { return seconds(r.floor()); }},
         {"tinyobjloader load", [](const Row& r) { return seconds(r.tinyobj); }},
+        {"load: to its report line, 1 thread",
+         [](const Row& r) { return seconds(r.load[0].report); }},
+        {"load: to its report line, all threads",
+         [](const Row& r) { return seconds(r.load[1].report); }},
         {"load (to the first glBufferData), 1 thread",
          [](const Row& r) { return seconds(r.load[0].load); }},
         {"load, all threads", [](const Row& r) { return seconds(r.load[1].load); }},
@@ -532,8 +540,9 @@ void printLegend(const std::vector<Row>& rows) {
     std::printf(
         "\nfloor: read() in 1 MiB blocks with memchr for line feeds on one thread, plus a first\n"
         "write to every page of a fresh mapping of 210 bytes per triangle, shared by %d threads.\n"
-        "load: the viewer's loadOBJ in a child with a small window, to its first glBufferData\n"
-        "(parse, fan, flat arrays); load + upload: to loadOBJ's return and glFinish. program: the\n"
+        "load: the viewer's loadOBJ in a child with a small window, to its first line on standard\n"
+        "output (the load report), to its first glBufferData (parse, fan, flat arrays), and to\n"
+        "loadOBJ's return and glFinish (load + upload). program: the\n"
         "real viewer from fork, through an LD_PRELOAD probe; uploaded: its glutDisplayFunc call,\n"
         "right after the upload; first frame: the display call to glutSwapBuffers + glFinish.\n"
         "1 thread / 1 core: the child pinned to one core (sched_setaffinity); all: free on every\n"
