@@ -13,7 +13,9 @@
 //     after the load and upload, the first display callback begins; 0 if not seen)
 //   hwm=<VmHWM, bytes>  rss=<VmRSS, bytes>  threads=<threads of the process then>
 //   key_<k>=<ns> again_<k>=<ns>  (per key: display call to the finished swap, both frames)
-// and ends the process with _exit(0), so no destructor or GL release skews the figures. The
+// and ends the process with _exit(0), so no destructor or GL release skews the figures. A
+// viewer that ends before its first frame (a model that fails to load) leaves the same line
+// with done_ns=0, for its peak memory. The
 // monotonic clock is shared by all processes, so the caller, who noted the time before it
 // started the viewer, gets the whole start-up: exec, GL start-up, shaders, load, first frame.
 // The marks come from wrapping glutCreateWindow, glewInit, glutDisplayFunc, the display and
@@ -104,7 +106,7 @@ void writeReport(long long done) {
                      "done_ns=%lld since_start_ns=%lld window_ns=%lld glew_ns=%lld "
                      "upload_ns=%lld loaded_ns=%lld display_ns=%lld hwm=%lld rss=%lld "
                      "threads=%lld%s\n",
-                     done, done - loadedNs, windowNs, glewNs, uploadNs, modelNs, displayNs,
+                     done, done > 0 ? done - loadedNs : 0, windowNs, glewNs, uploadNs, modelNs, displayNs,
                      statusBytes(status, "VmHWM:"), statusBytes(status, "VmRSS:"),
                      statusNumber(status, "Threads:"), keyRun.figures.c_str());
         std::fclose(out);
@@ -131,6 +133,10 @@ bool nextKeyFrame(long long done) {
     else
         realKeyboard(static_cast<unsigned char>(keyRun.keys[keyRun.next]), 0, 0);
     return true;
+}
+
+__attribute__((destructor)) void reportEarlyEnd() {
+    if (firstDoneNs == 0) writeReport(0);
 }
 
 }  // namespace

@@ -56,8 +56,9 @@ namespace {
 constexpr long long kTouchBytesPerTriangle = 210;
 constexpr int kLargeGrid = 2829;
 constexpr int kDefaultFrameGrid = 1414;
-constexpr const char* kProgramKeys = "12345";
-constexpr const char* kProgramNames[] = {"Phong", "Toon", "Normal", "Wireframe", "Sky"};
+constexpr int kPrograms = 5;
+constexpr const char* kProgramKeys = "12345";  // position 1 to 5 of the shader catalogue
+constexpr const char* kProgramNames[kPrograms] = {"Phong", "Toon", "Normal", "Wireframe", "Sky"};
 constexpr long long kOneLineBytes = 1000000000LL;
 constexpr long long kFacesOnlyCount = 20000000LL;
 constexpr long long kFaceBytes = 48;  // one Face in the model's face list
@@ -126,8 +127,9 @@ Values runChild(const Options& o, const std::vector<std::string>& args, int cpu)
     return parseValues(r.out);
 }
 
-// The real viewer on `path` with the probe, and what the probe wrote; empty when it showed
-// no frame. `keys` are pressed after the first frame, two frames each.
+// The real viewer on `path` with the probe, and what the probe wrote (done_ns is 0 when the
+// viewer ended before its first frame); empty when the probe wrote nothing. `keys` are
+// pressed after the first frame, two frames each.
 Values runViewer(const Options& o, const std::string& path, int cpu, const std::string& keys,
                  long long& startNs) {
     const std::string outPath = o.dataDir + "/probe-" + std::to_string(::getpid()) + ".txt";
@@ -143,12 +145,9 @@ Values runViewer(const Options& o, const std::string& path, int cpu, const std::
     s.quiet = true;
     const SpawnResult r = spawn(s);
     startNs = r.startNs;
+    if (!r.ok) std::fprintf(stderr, "  the viewer on %s failed\n", path.c_str());
     FILE* f = std::fopen(outPath.c_str(), "r");
-    if (!r.ok || !f) {
-        if (f) std::fclose(f);
-        std::fprintf(stderr, "  the viewer on %s showed no frame\n", path.c_str());
-        return {};
-    }
+    if (!f) return {};
     std::string text;
     char chunk[4096];
     size_t got = 0;
@@ -162,7 +161,7 @@ ProgramFigures measureProgram(const Options& o, const std::string& path, int cpu
     long long startNs = 0;
     const Values v = runViewer(o, path, cpu, "", startNs);
     ProgramFigures p;
-    if (v.empty()) return p;
+    if (number(v, "done_ns") <= 0) return p;
     auto at = [&](const char* key) {
         const double ns = number(v, key);
         return ns <= 0 ? -1.0 : (ns - static_cast<double>(startNs)) * 1e-9;
@@ -260,7 +259,7 @@ bool measureRow(const Options& o, const std::string& kind, int n, bool temporary
 // Each program's frame on one grid: the first after its key, and the next.
 struct FrameFigures {
     std::string label;
-    double first[5] = {-1, -1, -1, -1, -1}, again[5] = {-1, -1, -1, -1, -1};
+    double first[kPrograms] = {-1, -1, -1, -1, -1}, again[kPrograms] = {-1, -1, -1, -1, -1};
 };
 
 FrameFigures measureFrames(const Options& o) {
@@ -272,7 +271,7 @@ FrameFigures measureFrames(const Options& o) {
     for (int run = 0; run < o.runs; ++run) {
         long long startNs = 0;
         const Values v = runViewer(o, path, -1, kProgramKeys, startNs);
-        for (int k = 0; kProgramKeys[k]; ++k) {
+        for (int k = 0; k < kPrograms; ++k) {
             const std::string key(1, kProgramKeys[k]);
             keepBest(f.first[k], number(v, "key_" + key) * 1e-9);
             keepBest(f.again[k], number(v, "again_" + key) * 1e-9);
@@ -507,7 +506,7 @@ void printFrameTable(const FrameFigures& f) {
                 "done)\n\n",
                 f.label.c_str());
     std::vector<Cells> lines;
-    for (int k = 0; kProgramKeys[k]; ++k)
+    for (int k = 0; k < kPrograms; ++k)
         lines.push_back({std::string(1, kProgramKeys[k]) + " " + kProgramNames[k],
                          seconds(f.first[k]), seconds(f.again[k])});
     printTable({"key, program", "first frame after the key", "next frame"}, lines);
@@ -540,11 +539,11 @@ void printLegend(const std::vector<Row>& rows) {
     std::printf(
         "\nfloor: read() in 1 MiB blocks with memchr for line feeds on one thread, plus a first\n"
         "write to every page of a fresh mapping of 210 bytes per triangle, shared by %d threads.\n"
-        "load: the viewer's loadOBJ in a child with a small window, to its first line on standard\n"
-        "output (the load report), to its first glBufferData (parse, fan, flat arrays), and to\n"
-        "loadOBJ's return and glFinish (load + upload). program: the\n"
-        "real viewer from fork, through an LD_PRELOAD probe; uploaded: its glutDisplayFunc call,\n"
-        "right after the upload; first frame: the display call to glutSwapBuffers + glFinish.\n"
+        "load: the viewer's loadOBJ in a child with a small window, to its first line on\n"
+        "standard output (the load report), to its first glBufferData (parse, fan, flat arrays)\n"
+        "and to its return and glFinish (load + upload). program: the real viewer from fork,\n"
+        "through an LD_PRELOAD probe; uploaded: its glutDisplayFunc call, right after the\n"
+        "upload; first frame: the display call to glutSwapBuffers + glFinish.\n"
         "1 thread / 1 core: the child pinned to one core (sched_setaffinity); all: free on every\n"
         "core. Viewer threads at the first frame: %d on one core, %d on all (the GL driver's).\n",
         threads, driverOne, driverAll);
