@@ -49,7 +49,8 @@ int childTouch(long long bytes) {
     const size_t size = static_cast<size_t>(bytes);
     const int threads = std::max(1, allowedCpus());
     const double t0 = nowSeconds();
-    void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* mapped =
+        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) return 1;
     char* base = static_cast<char*>(mapped);
     const size_t pages = (size + kPageBytes - 1) / kPageBytes;

@@ -125,8 +125,9 @@ std::vector<long long> idleTicks() {
     while (std::fgets(line, sizeof line, f)) {
         int cpu = -1;
         long long user = 0, nice = 0, system = 0, ticks = 0;
-        if (std::sscanf(line, "cpu%d %lld %lld %lld %lld", &cpu, &user, &nice, &system, &ticks) != 5)
-            continue;
+        const int fields =
+            std::sscanf(line, "cpu%d %lld %lld %lld %lld", &cpu, &user, &nice, &system, &ticks);
+        if (fields != 5) continue;
         if (cpu >= static_cast<int>(idle.size())) idle.resize(static_cast<size_t>(cpu) + 1, -1);
         idle[static_cast<size_t>(cpu)] = ticks;
     }

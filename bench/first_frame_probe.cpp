@@ -106,7 +106,8 @@ void writeReport(long long done) {
                      "done_ns=%lld since_start_ns=%lld window_ns=%lld glew_ns=%lld "
                      "upload_ns=%lld loaded_ns=%lld display_ns=%lld hwm=%lld rss=%lld "
                      "threads=%lld%s\n",
-                     done, done > 0 ? done - loadedNs : 0, windowNs, glewNs, uploadNs, modelNs, displayNs,
+                     done, done > 0 ? done - loadedNs : 0, windowNs, glewNs, uploadNs, modelNs,
+                     displayNs,
                      statusBytes(status, "VmHWM:"), statusBytes(status, "VmRSS:"),
                      statusNumber(status, "Threads:"), keyRun.figures.c_str());
         std::fclose(out);

@@ -494,7 +494,8 @@ void printGrowthTable(const std::vector<Row>& rows) {
     std::vector<Cells> lines;
     for (const Measure& m : grownFigures()) {
         Cells line = {m.name};
-        for (const auto& [small, large] : pairs) line.push_back(growth(m.value(*large), m.value(*small)));
+        for (const auto& [small, large] : pairs)
+            line.push_back(growth(m.value(*large), m.value(*small)));
         lines.push_back(line);
     }
     printTable(head, lines);
@@ -579,7 +580,8 @@ bool parseOptions(int argc, char** argv, Options& o) {
             o.runs = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--grid") {
             o.grids.clear();
-            for (const std::string& g : splitList(argv[++i])) o.grids.push_back(std::atoi(g.c_str()));
+            for (const std::string& g : splitList(argv[++i]))
+                o.grids.push_back(std::atoi(g.c_str()));
         } else if (a == "--kinds") {
             o.kinds = splitList(argv[++i]);
         } else if (a == "--data") {
