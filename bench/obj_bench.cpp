@@ -1,47 +1,36 @@
-// obj_bench: how fast the viewer reads big OBJ files, next to tinyobjloader and to the bare
-// cost of reading the bytes, and how much memory the real program needs for them.
+// obj_bench: how fast the viewer reads big OBJ files and starts on them, next to tinyobjloader
+// and to this machine's floor, how much memory it keeps, and what each program's frame costs.
 //
-//   obj_bench [--runs N] [--grid N,N,...] [--kinds tri,quad,pos] [--data DIR] [--cpu N]
-//             [--skip floor,load,upload,tinyobj,program,program-all]
+//   obj_bench [--runs N] [--grid N,N,...] [--kinds tri,quad,pos] [--large] [--data DIR]
+//             [--cpu N] [--frame-grid N] [--skip floor,load,tinyobj,program,frames,memory]
 //   obj_bench --generate KIND N FILE     writes one input and exits
 //
 // Inputs are height-field grids of N x N cells (2 N^2 triangles), generated once into the data
 // folder: "tri" has v, vt and vn lines and f a/a/a b/b/b c/c/c triangles, "quad" is the same
-// grid as quads, "pos" has positions only with f a b c. Every figure is measured in a fresh
-// child process (a fresh heap, a clean peak-memory counter), pinned to one core, with the file
-// in the page cache; times are the best of N runs.
-#include <dirent.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <sched.h>
-#include <signal.h>
+// grid as quads, "pos" has positions only with f a b c. --large adds the tri grid of 2829 x 2829
+// cells (16M triangles, 1.7 GB), written for the run and removed after it. Every figure is
+// measured in a fresh child process (a fresh heap, a clean peak-memory counter), with the file
+// in the page cache, either pinned to one core (the load then takes its one-thread path and
+// llvmpipe draws on one thread) or free on every core; times are the best of N runs, taken in
+// turn so that both sides of a ratio come from the same minutes.
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <GL/glew.h>
-#include <GL/freeglut.h>
-#include <tiny_obj_loader.h>
-
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <functional>
 #include <memory>
-#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "model/face.h"
-#include "model/obj_model.h"
-#include "model/obj_parser.h"
-#include "model/triangulate.h"
-#include "model/vec3.h"
+#include "bench_children.h"
+#include "bench_inputs.h"
+#include "bench_load.h"
+#include "bench_spawn.h"
 #include "support/x_server.h"
 
 #ifndef BENCH_DATA_DIR
@@ -62,318 +51,513 @@
 
 namespace {
 
-double nowSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-long long nowNs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
-}
-
-// VmHWM of this process in bytes.
-long long peakResidentBytes() {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return -1;
-    char line[256];
-    long long kb = -1;
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atoll(line + 6);
-    std::fclose(f);
-    return kb < 0 ? -1 : kb * 1024;
-}
-
-long long fileBytes(const std::string& path) {
-    struct stat st{};
-    return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Inputs
-
-// Buffered writes of formatted lines; the output is large, so no per-line stdio call.
-class LineWriter {
-public:
-    explicit LineWriter(FILE* out) : out_(out) { buffer_.resize(kSize); }
-    ~LineWriter() { flush(); }
-    LineWriter(const LineWriter&) = delete;
-    LineWriter& operator=(const LineWriter&) = delete;
-
-    template <typename... Args>
-    void line(const char* format, Args... args) {
-        if (used_ + kMaxLine > buffer_.size()) flush();
-        used_ += static_cast<size_t>(
-            std::snprintf(buffer_.data() + used_, kMaxLine, format, args...));
-    }
-    void flush() {
-        if (used_) std::fwrite(buffer_.data(), 1, used_, out_);
-        used_ = 0;
-    }
-
-private:
-    static constexpr size_t kSize = size_t(4) << 20;
-    static constexpr size_t kMaxLine = 256;
-    FILE* out_;
-    std::vector<char> buffer_;
-    size_t used_ = 0;
-};
-
-// A gentle wavy surface over [-1, 1]^2, with its exact normals.
-float height(float x, float y) { return 0.05f * std::sin(6.0f * x) * std::cos(5.0f * y); }
-
-bool generate(const std::string& kind, int n, const std::string& path) {
-    const std::string temp = path + ".part";
-    FILE* out = std::fopen(temp.c_str(), "wb");
-    if (!out) return false;
-    {
-        LineWriter w(out);
-        w.line("# %s grid of %d x %d cells, %lld triangles\n", kind.c_str(), n, n,
-               2LL * n * n);
-        const bool full = kind != "pos";
-        for (int j = 0; j <= n; ++j)
-            for (int i = 0; i <= n; ++i) {
-                const float x = -1.0f + 2.0f * static_cast<float>(i) / static_cast<float>(n);
-                const float y = -1.0f + 2.0f * static_cast<float>(j) / static_cast<float>(n);
-                w.line("v %.6f %.6f %.6f\n", x, y, height(x, y));
-            }
-        if (full) {
-            for (int j = 0; j <= n; ++j)
-                for (int i = 0; i <= n; ++i)
-                    w.line("vt %.6f %.6f\n", static_cast<float>(i) / static_cast<float>(n),
-                           static_cast<float>(j) / static_cast<float>(n));
-            for (int j = 0; j <= n; ++j)
-                for (int i = 0; i <= n; ++i) {
-                    const float x = -1.0f + 2.0f * static_cast<float>(i) / static_cast<float>(n);
-                    const float y = -1.0f + 2.0f * static_cast<float>(j) / static_cast<float>(n);
-                    const float dx = 0.3f * std::cos(6.0f * x) * std::cos(5.0f * y);
-                    const float dy = -0.25f * std::sin(6.0f * x) * std::sin(5.0f * y);
-                    const float len = std::sqrt(dx * dx + dy * dy + 1.0f);
-                    w.line("vn %.6f %.6f %.6f\n", -dx / len, -dy / len, 1.0f / len);
-                }
-        }
-        const long long row = n + 1;
-        for (long long j = 0; j < n; ++j)
-            for (long long i = 0; i < n; ++i) {
-                const long long a = j * row + i + 1, b = a + 1, c = a + row + 1, d = a + row;
-                if (kind == "pos") {
-                    w.line("f %lld %lld %lld\n", a, b, c);
-                    w.line("f %lld %lld %lld\n", a, c, d);
-                } else if (kind == "tri") {
-                    w.line("f %lld/%lld/%lld %lld/%lld/%lld %lld/%lld/%lld\n", a, a, a, b, b, b,
-                           c, c, c);
-                    w.line("f %lld/%lld/%lld %lld/%lld/%lld %lld/%lld/%lld\n", a, a, a, c, c, c,
-                           d, d, d);
-                } else {
-                    w.line("f %lld/%lld/%lld %lld/%lld/%lld %lld/%lld/%lld %lld/%lld/%lld\n", a,
-                           a, a, b, b, b, c, c, c, d, d, d);
-                }
-            }
-    }
-    const bool ok = std::fclose(out) == 0;
-    return ok && std::rename(temp.c_str(), path.c_str()) == 0;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Child measurements: each prints one line of key=value pairs on standard output.
-
-int childFloor(const std::string& path) {
-    const double t0 = nowSeconds();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 1;
-    const size_t block = kObjReadBlockSize;
-    std::unique_ptr<char[]> buffer(new char[block]);
-    long long lines = 0;
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer.get(), block);
-        if (got <= 0) break;
-        const char* p = buffer.get();
-        const char* end = p + got;
-        while ((p = static_cast<const char*>(std::memchr(p, '\n', end - p)))) {
-            ++lines;
-            ++p;
-        }
-    }
-    ::close(fd);
-    const double t1 = nowSeconds();
-    std::printf("floor=%.6f lines=%lld\n", t1 - t0, lines);
-    return 0;
-}
-
-// Our model, loaded as the viewer loads it, with the upload left for later.
-struct Loaded {
-    OBJModel model;
-    double parseSeconds = 0, loadSeconds = 0;
-    bool ok = false;
-};
-
-void loadOurs(const std::string& path, Loaded& m) {
-    OBJModel& model = m.model;
-    const double t0 = nowSeconds();
-    const ObjReadStatus status =
-        parseObjFile(path, ObjLists{model.vertices, model.normals, model.texCoords, model.faces});
-    const double t1 = nowSeconds();
-    triangulateFaces(model.vertices, model.normals, model.faces, model.vertexData,
-                     model.normalData);
-    const double t2 = nowSeconds();
-    m.ok = status == ObjReadStatus::ok;
-    m.parseSeconds = t1 - t0;
-    m.loadSeconds = t2 - t0;
-}
-
-int childLoad(const std::string& path) {
-    Loaded m;
-    loadOurs(path, m);
-    if (!m.ok) return 1;
-    std::printf("parse=%.6f load=%.6f triangles=%zu hwm=%lld\n", m.parseSeconds, m.loadSeconds,
-                m.model.vertexData.size() / 9, peakResidentBytes());
-    return 0;
-}
-
-int childUpload(const std::string& path) {
-    int argc = 1;
-    char name[] = "obj_bench";
-    char* argv[] = {name, nullptr};
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB | GLUT_DEPTH);
-    glutInitWindowSize(64, 64);
-    glutCreateWindow("obj_bench");
-    glewExperimental = GL_TRUE;
-    if (glewInit() != GLEW_OK) return 1;
-    Loaded m;
-    loadOurs(path, m);
-    if (!m.ok) return 1;
-    // The arrays are made; with the faces set aside (but kept, as the viewer keeps them), the
-    // viewer's own setupBuffers has nothing left to triangulate and times the upload alone.
-    std::vector<Face> faces;
-    faces.swap(m.model.faces);
-    glFinish();
-    const double t0 = nowSeconds();
-    m.model.setupBuffers();
-    glFinish();
-    const double t1 = nowSeconds();
-    std::printf("upload=%.6f renderer=%s\n", t1 - t0,
-                reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    std::fflush(stdout);
-    _exit(0);  // the figures are out; GLUT's teardown is of no interest
-}
-
-int childTinyobj(const std::string& path) {
-    tinyobj::attrib_t attrib;
-    std::vector<tinyobj::shape_t> shapes;
-    std::vector<tinyobj::material_t> materials;
-    std::string warn, err;
-    const double t0 = nowSeconds();
-    const bool ok = tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, path.c_str(),
-                                     nullptr, true);
-    const double t1 = nowSeconds();
-    if (!ok) return 1;
-    size_t triangles = 0;
-    for (const tinyobj::shape_t& s : shapes) triangles += s.mesh.num_face_vertices.size();
-    std::printf("tinyobj=%.6f triangles=%zu hwm=%lld\n", t1 - t0, triangles,
-                peakResidentBytes());
-    return 0;
-}
-
-int runChild(const std::string& kind, const std::string& path) {
-    if (kind == "floor") return childFloor(path);
-    if (kind == "load") return childLoad(path);
-    if (kind == "upload") return childUpload(path);
-    if (kind == "tinyobj") return childTinyobj(path);
-    return 2;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The driver
-
-using Values = std::map<std::string, std::string>;
-
-Values parseValues(const std::string& text) {
-    Values values;
-    std::istringstream in(text);
-    std::string word;
-    while (in >> word) {
-        const size_t eq = word.find('=');
-        if (eq != std::string::npos) values[word.substr(0, eq)] = word.substr(eq + 1);
-    }
-    return values;
-}
-
-struct Spawn {
-    std::vector<std::string> args;
-    std::vector<std::pair<std::string, std::string>> env;
-    std::string workDir;
-    int cpu = -1;         // pinned to this core; -1: any core
-    bool quiet = false;   // standard output and error to /dev/null instead of the pipe
-    int timeoutSeconds = 600;
-};
-
-struct SpawnResult {
-    bool ok = false;  // exit code 0
-    std::string out;
-    long long startNs = 0;
-};
-
-SpawnResult spawn(const Spawn& s) {
-    SpawnResult r;
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return r;
-    r.startNs = nowNs();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (s.cpu >= 0) {
-            cpu_set_t set;
-            CPU_ZERO(&set);
-            CPU_SET(s.cpu, &set);
-            sched_setaffinity(0, sizeof set, &set);
-        }
-        for (const auto& [key, value] : s.env) ::setenv(key.c_str(), value.c_str(), 1);
-        if (!s.workDir.empty() && ::chdir(s.workDir.c_str()) != 0) ::_exit(126);
-        const int devnull = ::open("/dev/null", O_RDWR);
-        ::dup2(devnull, 0);
-        ::dup2(s.quiet ? devnull : fds[1], 1);
-        ::dup2(devnull, 2);
-        std::vector<char*> argv;
-        for (const std::string& a : s.args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(fds[1]);
-    if (pid < 0) {
-        ::close(fds[0]);
-        return r;
-    }
-    const double deadline = nowSeconds() + s.timeoutSeconds;
-    pollfd p{fds[0], POLLIN, 0};
-    char chunk[4096];
-    for (;;) {
-        const int left = static_cast<int>((deadline - nowSeconds()) * 1000);
-        if (left <= 0 || ::poll(&p, 1, left) <= 0) {
-            ::kill(pid, SIGKILL);
-            break;
-        }
-        const ssize_t got = ::read(fds[0], chunk, sizeof chunk);
-        if (got <= 0) break;
-        r.out.append(chunk, static_cast<size_t>(got));
-    }
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return r;
-}
+// What the lists, both float arrays and the driver's copy of them need per triangle: the
+// memory the floor first-touches.
+constexpr long long kTouchBytesPerTriangle = 210;
+constexpr int kLargeGrid = 2829;
+constexpr int kDefaultFrameGrid = 1414;
+constexpr int kPrograms = 5;
+constexpr const char* kProgramKeys = "12345";  // position 1 to 5 of the shader catalogue
+constexpr const char* kProgramNames[kPrograms] = {"Phong", "Toon", "Normal", "Wireframe", "Sky"};
+constexpr long long kOneLineBytes = 1000000000LL;
+constexpr long long kFacesOnlyCount = 20000000LL;
+constexpr long long kFaceBytes = 48;  // one Face in the model's face list
+constexpr int kZeroSeconds = 10;
+constexpr double kMegabyte = 1e6;
 
 struct Options {
     int runs = 3;
     std::vector<int> grids = {707, 1414};
     std::vector<std::string> kinds = {"tri", "quad", "pos"};
+    bool large = false;
+    int frameGrid = kDefaultFrameGrid;
     std::string dataDir;
-    int cpu = -1;
+    int cpu = -1;  // --cpu: the core of every one-core run; -1: the idlest core at each run
     std::set<std::string> skip;
+    std::string display;
+    bool wants(const char* part) const { return !skip.count(part); }
+    int oneCore() const { return cpu >= 0 ? cpu : idlestCpu(); }
 };
+
+// The in-process load of one child: the viewer's loadOBJ with its upload.
+struct LoadFigures {
+    double report = -1, load = -1, uploaded = -1;
+    long long hwm = -1;
+};
+
+// The real viewer, from fork: its stages, as the probe saw them.
+struct ProgramFigures {
+    double window = -1, uploadStart = -1, uploaded = -1, firstFrame = -1, total = -1;
+    long long hwm = -1;
+    int threads = -1;
+};
+
+// Figures of one input; missing ones are negative. Index 0: one core, 1: every core.
+struct Row {
+    std::string kind, label, path;
+    int grid = 0;
+    long long bytes = 0, triangles = 0;
+    double read = -1, touch = -1, tinyobj = -1;
+    long long tinyHwm = -1;
+    int touchThreads = -1;
+    LoadFigures load[2];
+    ProgramFigures program[2];
+    double floor() const { return read < 0 || touch < 0 ? -1 : read + touch; }
+};
+
+std::string self;  // this program's path, for the children
+
+void keepBest(double& best, double value) {
+    if (value >= 0 && (best < 0 || value < best)) best = value;
+}
+
+void keepMax(long long& most, long long value) { most = std::max(most, value); }
+
+Values runChild(const Options& o, const std::vector<std::string>& args, int cpu) {
+    Spawn s;
+    s.args = {self, "--child"};
+    s.args.insert(s.args.end(), args.begin(), args.end());
+    s.cpu = cpu;
+    if (!o.display.empty()) s.env.push_back({"DISPLAY", o.display});
+    const SpawnResult r = spawn(s);
+    if (!r.ok) {
+        std::fprintf(stderr, "  %s %s failed\n", args[0].c_str(), args.back().c_str());
+        return {};
+    }
+    return parseValues(r.out);
+}
+
+// The real viewer on `path` with the probe, and what the probe wrote (done_ns is 0 when the
+// viewer ended before its first frame); empty when the probe wrote nothing. `keys` are
+// pressed after the first frame, two frames each.
+Values runViewer(const Options& o, const std::string& path, int cpu, const std::string& keys,
+                 long long& startNs) {
+    const std::string outPath = o.dataDir + "/probe-" + std::to_string(::getpid()) + ".txt";
+    ::unlink(outPath.c_str());
+    Spawn s;
+    s.args = {VIEWER_BINARY, path};
+    s.env = {{"DISPLAY", o.display},
+             {"LD_PRELOAD", PROBE_LIBRARY},
+             {"OBJ_BENCH_PROBE_OUT", outPath}};
+    if (!keys.empty()) s.env.push_back({"OBJ_BENCH_PROBE_KEYS", keys});
+    s.workDir = SHADER_DIR;
+    s.cpu = cpu;
+    s.quiet = true;
+    const SpawnResult r = spawn(s);
+    startNs = r.startNs;
+    if (!r.ok) std::fprintf(stderr, "  the viewer on %s failed\n", path.c_str());
+    FILE* f = std::fopen(outPath.c_str(), "r");
+    if (!f) return {};
+    std::string text;
+    char chunk[4096];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, got);
+    std::fclose(f);
+    ::unlink(outPath.c_str());
+    return parseValues(text);
+}
+
+ProgramFigures measureProgram(const Options& o, const std::string& path, int cpu) {
+    long long startNs = 0;
+    const Values v = runViewer(o, path, cpu, "", startNs);
+    ProgramFigures p;
+    if (number(v, "done_ns") <= 0) return p;
+    auto at = [&](const char* key) {
+        const double ns = number(v, key);
+        return ns <= 0 ? -1.0 : (ns - static_cast<double>(startNs)) * 1e-9;
+    };
+    p.window = at("window_ns");
+    p.uploadStart = at("upload_ns");
+    p.uploaded = at("loaded_ns");
+    p.total = at("done_ns");
+    const double shown = at("display_ns");
+    if (shown >= 0 && p.total >= 0) p.firstFrame = p.total - shown;
+    p.hwm = static_cast<long long>(number(v, "hwm"));
+    p.threads = static_cast<int>(number(v, "threads"));
+    return p;
+}
+
+void keepBest(LoadFigures& best, const Values& v) {
+    keepBest(best.report, number(v, "report"));
+    keepBest(best.load, number(v, "load"));
+    keepBest(best.uploaded, number(v, "uploaded"));
+    keepMax(best.hwm, static_cast<long long>(number(v, "hwm")));
+}
+
+void keepBest(ProgramFigures& best, const ProgramFigures& run) {
+    keepBest(best.window, run.window);
+    keepBest(best.uploadStart, run.uploadStart);
+    keepBest(best.uploaded, run.uploaded);
+    keepBest(best.firstFrame, run.firstFrame);
+    keepBest(best.total, run.total);
+    keepMax(best.hwm, run.hwm);
+    best.threads = std::max(best.threads, run.threads);
+}
+
+// One run of every measurement of a row, each figure kept when it beats the runs before.
+void measureOnce(const Options& o, Row& row) {
+    const std::string& path = row.path;
+    if (o.wants("floor")) {
+        keepBest(row.read, number(runChild(o, {"read", path}, o.oneCore()), "read"));
+        const Values t = runChild(
+            o, {"touch", std::to_string(kTouchBytesPerTriangle * row.triangles)}, -1);
+        keepBest(row.touch, number(t, "touch"));
+        row.touchThreads = static_cast<int>(number(t, "threads"));
+    }
+    if (o.wants("tinyobj")) {
+        const Values v = runChild(o, {"tinyobj", path}, o.oneCore());
+        keepBest(row.tinyobj, number(v, "tinyobj"));
+        keepMax(row.tinyHwm, static_cast<long long>(number(v, "hwm")));
+    }
+    for (int i = 0; i < 2; ++i) {
+        const bool pinned = i == 0;
+        if (o.wants("load"))
+            keepBest(row.load[i], runChild(o, {"load", path}, pinned ? o.oneCore() : -1));
+        if (o.wants("program"))
+            keepBest(row.program[i], measureProgram(o, path, pinned ? o.oneCore() : -1));
+    }
+}
+
+std::string gridPath(const Options& o, const std::string& kind, int n) {
+    return o.dataDir + "/grid-" + kind + "-" + std::to_string(n) + ".obj";
+}
+
+bool ensureFile(const std::string& path, const std::function<bool()>& make) {
+    if (fileBytes(path) >= 0) return true;
+    std::fprintf(stderr, "generating %s\n", path.c_str());
+    if (make()) return true;
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    return false;
+}
+
+std::string sizeLabel(long long triangles) {
+    char b[32];
+    const double millions = static_cast<double>(triangles) / 1e6;
+    if (millions < 0.1)
+        std::snprintf(b, sizeof b, "%.0fk", millions * 1e3);
+    else
+        std::snprintf(b, sizeof b, millions < 10 ? "%.1fM" : "%.0fM", millions);
+    return b;
+}
+
+// Generates the input when needed, measures it, and removes it when it was only for this run.
+bool measureRow(const Options& o, const std::string& kind, int n, bool temporary, Row& row) {
+    row.kind = kind;
+    row.grid = n;
+    row.path = gridPath(o, kind, n);
+    if (!ensureFile(row.path, [&] { return generateGrid(kind, n, row.path); })) return false;
+    row.bytes = fileBytes(row.path);
+    row.triangles = 2LL * n * n;
+    row.label = kind + " " + sizeLabel(row.triangles);
+    std::fprintf(stderr, "measuring %s (%s)\n", row.label.c_str(), row.path.c_str());
+    runChild(o, {"read", row.path}, -1);  // brings the file into the page cache
+    for (int i = 0; i < o.runs; ++i) measureOnce(o, row);
+    if (temporary) ::unlink(row.path.c_str());
+    return true;
+}
+
+// Each program's frame on one grid: the first after its key, and the next.
+struct FrameFigures {
+    std::string label;
+    double first[kPrograms] = {-1, -1, -1, -1, -1}, again[kPrograms] = {-1, -1, -1, -1, -1};
+};
+
+FrameFigures measureFrames(const Options& o) {
+    FrameFigures f;
+    const std::string path = gridPath(o, "tri", o.frameGrid);
+    if (!ensureFile(path, [&] { return generateGrid("tri", o.frameGrid, path); })) return f;
+    f.label = "tri " + sizeLabel(2LL * o.frameGrid * o.frameGrid);
+    std::fprintf(stderr, "measuring the frames on %s\n", path.c_str());
+    for (int run = 0; run < o.runs; ++run) {
+        long long startNs = 0;
+        const Values v = runViewer(o, path, -1, kProgramKeys, startNs);
+        for (int k = 0; k < kPrograms; ++k) {
+            const std::string key(1, kProgramKeys[k]);
+            keepBest(f.first[k], number(v, "key_" + key) * 1e-9);
+            keepBest(f.again[k], number(v, "again_" + key) * 1e-9);
+        }
+    }
+    return f;
+}
+
+// Peak memory of the viewer on inputs it keeps little of, against an empty model.
+struct MemoryCase {
+    std::string label, target;
+    long long hwm = -1;
+    double limit = -1;  // extra bytes allowed over the empty model
+};
+
+long long viewerPeak(const Options& o, const std::string& path) {
+    long long startNs = 0;
+    return static_cast<long long>(number(runViewer(o, path, -1, "", startNs), "hwm"));
+}
+
+long long zeroPeak(const Options& o) {
+    Spawn s;
+    s.args = {VIEWER_BINARY, "/dev/zero"};
+    s.env = {{"DISPLAY", o.display}};
+    s.workDir = SHADER_DIR;
+    s.quiet = true;
+    s.sampleAfterSeconds = kZeroSeconds;
+    const SpawnResult r = spawn(s);
+    if (!r.ok) std::fprintf(stderr, "  the viewer on /dev/zero ended before %d s\n", kZeroSeconds);
+    return r.sampledHwm;
+}
+
+std::vector<MemoryCase> measureMemory(const Options& o) {
+    const std::string empty = o.dataDir + "/empty.obj";
+    const std::string line = o.dataDir + "/one-line-1g.obj";
+    const std::string faces = o.dataDir + "/faces-only-20m.obj";
+    std::vector<MemoryCase> cases;
+    if (!ensureFile(empty, [&] { return generateFacesOnly(0, empty); }) ||
+        !ensureFile(line, [&] { return generateOneLine(kOneLineBytes, line); }) ||
+        !ensureFile(faces, [&] { return generateFacesOnly(kFacesOnlyCount, faces); }))
+        return cases;
+    std::fprintf(stderr, "measuring memory on inputs that draw nothing\n");
+    const double faceList = static_cast<double>(kFacesOnlyCount * kFaceBytes);
+    cases.push_back({"empty model", "", viewerPeak(o, empty), -1});
+    cases.push_back({"1 GB one-line file", "< 64 MB", viewerPeak(o, line), 64 * kMegabyte});
+    cases.push_back({"/dev/zero, " + std::to_string(kZeroSeconds) + " s", "< 64 MB", zeroPeak(o),
+                     64 * kMegabyte});
+    cases.push_back({"20M \"f 1 2 3\", no vertex", "< 1.15 x 960 MB face list",
+                     viewerPeak(o, faces), 1.15 * faceList});
+    return cases;
+}
+
+// Cells of the tables.
+std::string fmt(const char* format, double value) {
+    char b[48];
+    std::snprintf(b, sizeof b, format, value);
+    return b;
+}
+std::string seconds(double s) { return s < 0 ? "-" : fmt("%.3f s", s); }
+std::string ratio(double a, double b) { return a < 0 || b <= 0 ? "-" : fmt("%.3f", a / b); }
+std::string growth(double a, double b) { return a < 0 || b <= 0 ? "-" : fmt("%.2fx", a / b); }
+std::string perTriangle(long long bytes, long long triangles) {
+    return bytes < 0 || triangles <= 0
+               ? "-"
+               : fmt("%.0f B/tri", static_cast<double>(bytes) / static_cast<double>(triangles));
+}
+std::string megabytes(double bytes) { return bytes < 0 ? "-" : fmt("%.0f MB", bytes / kMegabyte); }
+
+using Cells = std::vector<std::string>;
+
+// A Markdown table, padded so that it also reads well in the terminal.
+void printTable(const Cells& head, const std::vector<Cells>& rows) {
+    std::vector<size_t> width(head.size(), 3);
+    auto widen = [&](const Cells& r) {
+        for (size_t c = 0; c < r.size() && c < width.size(); ++c)
+            width[c] = std::max(width[c], r[c].size());
+    };
+    widen(head);
+    for (const Cells& r : rows) widen(r);
+    auto print = [&](const Cells& r) {
+        for (size_t c = 0; c < head.size(); ++c) {
+            const std::string cell = c < r.size() ? r[c] : std::string();
+            std::printf(c == 0 ? "| %-*s " : "| %*s ", static_cast<int>(width[c]), cell.c_str());
+        }
+        std::printf("|\n");
+    };
+    print(head);
+    Cells rule;
+    for (size_t w : width) rule.push_back(std::string(w, '-'));
+    print(rule);
+    for (const Cells& r : rows) print(r);
+}
+
+// One line of a per-file table: a name and a cell for each row.
+struct Figure {
+    std::string name;
+    std::function<std::string(const Row&)> cell;
+};
+
+std::vector<Figure> fileFigures() {
+    return {
+        {"file", [](const Row& r) { return megabytes(static_cast<double>(r.bytes)); }},
+        {"read + memchr, 1 thread", [](const Row& r) { return seconds(r.read); }},
+        {"first touch of 210 B/tri, every core",
+         [](const Row& r) { return seconds(r.touch); }},
+        {"floor (the two above)", [](const Row& r) { return seconds(r.floor()); }},
+        {"tinyobjloader load", [](const Row& r) { return seconds(r.tinyobj); }},
+        {"load: to its report line, 1 thread",
+         [](const Row& r) { return seconds(r.load[0].report); }},
+        {"load: to its report line, all threads",
+         [](const Row& r) { return seconds(r.load[1].report); }},
+        {"load (to the first glBufferData), 1 thread",
+         [](const Row& r) { return seconds(r.load[0].load); }},
+        {"load, all threads", [](const Row& r) { return seconds(r.load[1].load); }},
+        {"load / tinyobjloader, 1 thread",
+         [](const Row& r) { return ratio(r.load[0].load, r.tinyobj); }},
+        {"load / tinyobjloader, all threads",
+         [](const Row& r) { return ratio(r.load[1].load, r.tinyobj); }},
+        {"load + upload, 1 thread", [](const Row& r) { return seconds(r.load[0].uploaded); }},
+        {"load + upload, all threads", [](const Row& r) { return seconds(r.load[1].uploaded); }},
+        {"load + upload peak, 1 thread",
+         [](const Row& r) { return perTriangle(r.load[0].hwm, r.triangles); }},
+        {"load + upload peak, all threads",
+         [](const Row& r) { return perTriangle(r.load[1].hwm, r.triangles); }},
+        {"tinyobjloader peak", [](const Row& r) { return perTriangle(r.tinyHwm, r.triangles); }},
+        {"program: start to uploaded, 1 core",
+         [](const Row& r) { return seconds(r.program[0].uploaded); }},
+        {"program: start to uploaded, all cores",
+         [](const Row& r) { return seconds(r.program[1].uploaded); }},
+        {"start to uploaded / floor, 1 core",
+         [](const Row& r) { return ratio(r.program[0].uploaded, r.floor()); }},
+        {"start to uploaded / floor, all cores",
+         [](const Row& r) { return ratio(r.program[1].uploaded, r.floor()); }},
+        {"start to uploaded / tinyobjloader, 1 core",
+         [](const Row& r) { return ratio(r.program[0].uploaded, r.tinyobj); }},
+        {"start to uploaded / tinyobjloader, all cores",
+         [](const Row& r) { return ratio(r.program[1].uploaded, r.tinyobj); }},
+        {"program: start to the window, all cores",
+         [](const Row& r) { return seconds(r.program[1].window); }},
+        {"program: start to the first glBufferData, 1 core",
+         [](const Row& r) { return seconds(r.program[0].uploadStart); }},
+        {"program: start to the first glBufferData, all cores",
+         [](const Row& r) { return seconds(r.program[1].uploadStart); }},
+        {"program: first frame, 1 core",
+         [](const Row& r) { return seconds(r.program[0].firstFrame); }},
+        {"program: first frame, all cores",
+         [](const Row& r) { return seconds(r.program[1].firstFrame); }},
+        {"program: start to first frame, all cores",
+         [](const Row& r) { return seconds(r.program[1].total); }},
+        {"program peak, 1 core",
+         [](const Row& r) { return perTriangle(r.program[0].hwm, r.triangles); }},
+        {"program peak, all cores",
+         [](const Row& r) { return perTriangle(r.program[1].hwm, r.triangles); }},
+    };
+}
+
+// Figures whose growth with the file is shown: the value of a row, or negative.
+struct Measure {
+    std::string name;
+    std::function<double(const Row&)> value;
+};
+
+double perTri(long long bytes, long long triangles) {
+    return bytes < 0 || triangles <= 0 ? -1 : static_cast<double>(bytes) / triangles;
+}
+
+std::vector<Measure> grownFigures() {
+    return {
+        {"read + memchr", [](const Row& r) { return r.read; }},
+        {"first touch", [](const Row& r) { return r.touch; }},
+        {"floor", [](const Row& r) { return r.floor(); }},
+        {"tinyobjloader load", [](const Row& r) { return r.tinyobj; }},
+        {"load, 1 thread", [](const Row& r) { return r.load[0].load; }},
+        {"load, all threads", [](const Row& r) { return r.load[1].load; }},
+        {"load + upload, 1 thread", [](const Row& r) { return r.load[0].uploaded; }},
+        {"load + upload, all threads", [](const Row& r) { return r.load[1].uploaded; }},
+        {"start to uploaded, 1 core", [](const Row& r) { return r.program[0].uploaded; }},
+        {"start to uploaded, all cores", [](const Row& r) { return r.program[1].uploaded; }},
+        {"first frame, all cores", [](const Row& r) { return r.program[1].firstFrame; }},
+        {"load + upload peak B/tri, all threads",
+         [](const Row& r) { return perTri(r.load[1].hwm, r.triangles); }},
+        {"program peak B/tri, all cores",
+         [](const Row& r) { return perTri(r.program[1].hwm, r.triangles); }},
+    };
+}
+
+void printFileTable(const std::vector<Row>& rows) {
+    Cells head = {"figure"};
+    for (const Row& r : rows) head.push_back(r.label);
+    std::vector<Cells> lines;
+    for (const Figure& f : fileFigures()) {
+        Cells line = {f.name};
+        for (const Row& r : rows) line.push_back(f.cell(r));
+        lines.push_back(line);
+    }
+    printTable(head, lines);
+}
+
+// Growth from each kind's second-largest grid to its largest.
+void printGrowthTable(const std::vector<Row>& rows) {
+    std::vector<std::pair<const Row*, const Row*>> pairs;
+    for (const Row& large : rows) {
+        const Row* small = nullptr;
+        const Row* largest = &large;
+        for (const Row& r : rows)
+            if (r.kind == large.kind && r.grid > largest->grid) largest = &r;
+        if (largest != &large) continue;
+        for (const Row& r : rows)
+            if (r.kind == large.kind && r.grid < large.grid && (!small || r.grid > small->grid))
+                small = &r;
+        if (small) pairs.push_back({small, &large});
+    }
+    if (pairs.empty()) return;
+    std::printf("\nGrowth with the file\n\n");
+    Cells head = {"figure"};
+    for (const auto& [small, large] : pairs)
+        head.push_back(small->label + " to " + large->label.substr(large->kind.size() + 1) +
+                       fmt(" (x%.2f)", static_cast<double>(large->triangles) /
+                                           static_cast<double>(small->triangles)));
+    std::vector<Cells> lines;
+    for (const Measure& m : grownFigures()) {
+        Cells line = {m.name};
+        for (const auto& [small, large] : pairs)
+            line.push_back(growth(m.value(*large), m.value(*small)));
+        lines.push_back(line);
+    }
+    printTable(head, lines);
+}
+
+void printFrameTable(const FrameFigures& f) {
+    if (f.label.empty()) return;
+    std::printf("\nEach program's frame on %s, all cores (display call to the swap and glFinish "
+                "done)\n\n",
+                f.label.c_str());
+    std::vector<Cells> lines;
+    for (int k = 0; k < kPrograms; ++k)
+        lines.push_back({std::string(1, kProgramKeys[k]) + " " + kProgramNames[k],
+                         seconds(f.first[k]), seconds(f.again[k])});
+    printTable({"key, program", "first frame after the key", "next frame"}, lines);
+}
+
+void printMemoryTable(const std::vector<MemoryCase>& cases) {
+    if (cases.empty()) return;
+    std::printf("\nPeak memory on inputs that draw nothing, against the viewer on an empty model "
+                "(all cores)\n\n");
+    const long long base = cases.front().hwm;
+    std::vector<Cells> lines;
+    for (const MemoryCase& c : cases) {
+        const bool isBase = &c == &cases.front();
+        const double extra = c.hwm < 0 || base < 0 ? -1 : static_cast<double>(c.hwm - base);
+        std::string verdict = "-";
+        if (!isBase && extra >= 0 && c.limit > 0) verdict = extra < c.limit ? "met" : "not met";
+        lines.push_back({c.label, megabytes(static_cast<double>(c.hwm)),
+                         isBase ? "" : megabytes(extra), c.target, verdict});
+    }
+    printTable({"input", "peak", "more than empty", "target", ""}, lines);
+}
+
+void printLegend(const std::vector<Row>& rows) {
+    int threads = -1, driverOne = -1, driverAll = -1;
+    for (const Row& r : rows) {
+        threads = std::max(threads, r.touchThreads);
+        driverOne = std::max(driverOne, r.program[0].threads);
+        driverAll = std::max(driverAll, r.program[1].threads);
+    }
+    std::printf(
+        "\nfloor: read() in 1 MiB blocks with memchr for line feeds on one thread, plus a first\n"
+        "write to every page of a fresh mapping of 210 bytes per triangle, shared by %d threads.\n"
+        "load: the viewer's loadOBJ in a child with a small window, to its first line on\n"
+        "standard output (the load report), to its first glBufferData (parse, fan, flat arrays)\n"
+        "and to its return and glFinish (load + upload). program: the real viewer from fork,\n"
+        "through an LD_PRELOAD probe; uploaded: its glutDisplayFunc call, right after the\n"
+        "upload; first frame: the display call to glutSwapBuffers + glFinish.\n"
+        "1 thread / 1 core: the child pinned to one core (sched_setaffinity); all: free on every\n"
+        "core. Viewer threads at the first frame: %d on one core, %d on all (the GL driver's).\n",
+        threads, driverOne, driverAll);
+}
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: obj_bench [--runs N] [--grid N,N] [--kinds tri,quad,pos] [--large]\n"
+                 "                 [--data DIR] [--cpu N] [--frame-grid N]\n"
+                 "                 [--skip floor,load,tinyobj,program,frames,memory]\n"
+                 "       obj_bench --generate tri|quad|pos N FILE\n");
+    return 2;
+}
 
 std::vector<std::string> splitList(const std::string& text) {
     std::vector<std::string> items;
@@ -384,367 +568,118 @@ std::vector<std::string> splitList(const std::string& text) {
     return items;
 }
 
-// The first core this process may run on at or after `wanted`.
-int pickCpu(int wanted) {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return -1;
-    for (int c = std::max(wanted, 0); c < CPU_SETSIZE; ++c)
-        if (CPU_ISSET(c, &set)) return c;
-    for (int c = 0; c < CPU_SETSIZE; ++c)
-        if (CPU_ISSET(c, &set)) return c;
-    return -1;
-}
-
-int allowedCpus() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : -1;
-}
-
-// The real viewer, best of the runs, with the stages of that run.
-struct ProgramRun {
-    double total = -1, window = -1, glew = -1, loaded = -1, frame = -1;
-    long long hwm = -1;
-    int threads = -1;  // threads of the viewer at its first frame: the GL driver's own
-};
-
-// Figures of one input; missing ones are negative.
-struct Row {
-    std::string label;
-    long long bytes = 0;
-    long long triangles = 0;
-    double floor = -1, parse = -1, load = -1, upload = -1, tinyobj = -1;
-    ProgramRun program, programAll;
-    long long loadHwm = -1, tinyHwm = -1, programHwm = -1;
-};
-
-double number(const Values& v, const char* key) {
-    const auto it = v.find(key);
-    return it == v.end() ? -1 : std::atof(it->second.c_str());
-}
-
-void keepBest(double& best, double value) {
-    if (value >= 0 && (best < 0 || value < best)) best = value;
-}
-
-std::string self;  // this program's path, for the children
-
-// Best of `runs` child runs of one measurement; the values of the best run are returned.
-Values measure(const Options& o, const std::string& kind, const std::string& path,
-               const char* key, const std::string& display = {}) {
-    Values best;
-    double bestTime = -1;
-    for (int i = 0; i < o.runs; ++i) {
-        Spawn s;
-        s.args = {self, "--child", kind, path};
-        s.cpu = o.cpu;
-        if (!display.empty()) s.env.push_back({"DISPLAY", display});
-        const SpawnResult r = spawn(s);
-        if (!r.ok) {
-            std::fprintf(stderr, "  %s on %s failed\n", kind.c_str(), path.c_str());
-            return {};
-        }
-        Values v = parseValues(r.out);
-        const double t = number(v, key);
-        if (bestTime < 0 || t < bestTime) {
-            bestTime = t;
-            best = v;
+bool parseOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--large") {
+            o.large = true;
+        } else if (!hasValue) {
+            return false;
+        } else if (a == "--runs") {
+            o.runs = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--grid") {
+            o.grids.clear();
+            for (const std::string& g : splitList(argv[++i]))
+                o.grids.push_back(std::atoi(g.c_str()));
+        } else if (a == "--kinds") {
+            o.kinds = splitList(argv[++i]);
+        } else if (a == "--data") {
+            o.dataDir = argv[++i];
+        } else if (a == "--cpu") {
+            o.cpu = std::atoi(argv[++i]);
+        } else if (a == "--frame-grid") {
+            o.frameGrid = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--skip") {
+            for (const std::string& s : splitList(argv[++i])) o.skip.insert(s);
+        } else {
+            return false;
         }
     }
-    return best;
+    return true;
 }
 
-// The real viewer, from fork to its first frame on screen: to the window, GLEW, shaders with
-// the load and upload, and the first display call to the finished swap.
-ProgramRun measureProgram(const Options& o, const std::string& path, const std::string& display,
-                          int cpu) {
-    const std::string outPath = o.dataDir + "/probe-" + std::to_string(::getpid()) + ".txt";
-    ProgramRun best;
-    for (int i = 0; i < o.runs; ++i) {
-        ::unlink(outPath.c_str());
-        Spawn s;
-        s.args = {VIEWER_BINARY, path};
-        s.env = {{"DISPLAY", display},
-                 {"LD_PRELOAD", PROBE_LIBRARY},
-                 {"OBJ_BENCH_PROBE_OUT", outPath}};
-        s.workDir = SHADER_DIR;
-        s.cpu = cpu;
-        s.quiet = true;
-        const SpawnResult r = spawn(s);
-        FILE* f = std::fopen(outPath.c_str(), "r");
-        if (!r.ok || !f) {
-            if (f) std::fclose(f);
-            std::fprintf(stderr, "  the viewer on %s showed no frame\n", path.c_str());
-            return {};
-        }
-        char line[1024] = {};
-        const bool got = std::fgets(line, sizeof line, f) != nullptr;
-        std::fclose(f);
-        if (!got) return {};
-        const Values v = parseValues(line);
-        auto at = [&](const char* key) {
-            const double ns = number(v, key);
-            return ns <= 0 ? -1.0 : (ns - static_cast<double>(r.startNs)) * 1e-9;
-        };
-        ProgramRun run;
-        run.total = at("done_ns");
-        run.window = at("window_ns");
-        const double glew = at("glew_ns"), loaded = at("loaded_ns"), shown = at("display_ns");
-        if (glew >= 0 && run.window >= 0) run.glew = glew - run.window;
-        if (loaded >= 0 && glew >= 0) run.loaded = loaded - glew;
-        if (shown >= 0) run.frame = run.total - shown;
-        run.hwm = static_cast<long long>(number(v, "hwm"));
-        run.threads = static_cast<int>(number(v, "threads"));
-        const long long hwm = std::max(best.hwm, run.hwm);
-        if (best.total < 0 || run.total < best.total) best = run;
-        best.hwm = hwm;
-    }
-    ::unlink(outPath.c_str());
-    return best;
-}
-
-std::string fmtSeconds(double s) {
-    if (s < 0) return "-";
-    char b[32];
-    std::snprintf(b, sizeof b, "%.3f", s);
-    return b;
-}
-
-std::string fmtRate(long long bytes, double s) {
-    if (s <= 0) return "-";
-    char b[32];
-    std::snprintf(b, sizeof b, "%.0f", static_cast<double>(bytes) / 1e6 / s);
-    return b;
-}
-
-std::string fmtRatio(double a, double b) {
-    if (a < 0 || b <= 0) return "-";
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.3f", a / b);
-    return buf;
-}
-
-std::string fmtPerTriangle(long long bytes, long long triangles) {
-    if (bytes < 0 || triangles <= 0) return "-";
-    char b[32];
-    std::snprintf(b, sizeof b, "%.0f", static_cast<double>(bytes) / static_cast<double>(triangles));
-    return b;
-}
-
-std::string sizeLabel(long long triangles) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%.2fM", static_cast<double>(triangles) / 1e6);
-    return b;
-}
-
-void printTable(const std::vector<std::string>& head, const std::vector<std::vector<std::string>>& rows) {
-    std::vector<size_t> width(head.size(), 0);
-    for (size_t c = 0; c < head.size(); ++c) width[c] = head[c].size();
-    for (const auto& r : rows)
-        for (size_t c = 0; c < r.size() && c < width.size(); ++c)
-            width[c] = std::max(width[c], r[c].size());
-    auto print = [&](const std::vector<std::string>& r) {
-        for (size_t c = 0; c < head.size(); ++c) {
-            const std::string& cell = c < r.size() ? r[c] : std::string();
-            if (c == 0)
-                std::printf("%-*s", static_cast<int>(width[c]), cell.c_str());
-            else
-                std::printf("  %*s", static_cast<int>(width[c]), cell.c_str());
-        }
-        std::printf("\n");
-    };
-    print(head);
-    for (const auto& r : rows) print(r);
-}
-
-int usage() {
-    std::fprintf(stderr,
-                 "usage: obj_bench [--runs N] [--grid N,N] [--kinds tri,quad,pos] [--data DIR]\n"
-                 "                 [--cpu N] [--skip floor,load,upload,tinyobj,program,program-all]\n"
-                 "       obj_bench --generate tri|quad|pos N FILE\n");
+int runChildCommand(int argc, char** argv) {
+    const std::string kind = argv[2];
+    if (kind == "read" && argc == 4) return childRead(argv[3]);
+    if (kind == "touch" && argc == 4) return childTouch(std::atoll(argv[3]));
+    if (kind == "load" && argc == 4) return childLoad(argv[3]);
+    if (kind == "tinyobj" && argc == 4) return childTinyobj(argv[3]);
     return 2;
+}
+
+void findSelf(const char* argv0) {
+    self = argv0;
+    char resolved[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", resolved, sizeof resolved - 1);
+    if (n > 0) self.assign(resolved, static_cast<size_t>(n));
+}
+
+void printHeader(const Options& o) {
+    std::printf("cores: %ld online, %d usable by this process; one-core runs pinned to ",
+                sysconf(_SC_NPROCESSORS_ONLN), allowedCpus());
+    if (o.cpu >= 0)
+        std::printf("core %d\n", o.cpu);
+    else
+        std::printf("the idlest core at each run\n");
+    std::printf("best of %d runs, each in a fresh process, file in the page cache\n", o.runs);
+    std::printf("peer: tinyobjloader %s (LoadObj with triangulation, float build)\n",
+                TINYOBJ_VERSION);
+    std::printf("data folder: %s\n", o.dataDir.c_str());
+    std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    self = argv[0];
-    if (self.find('/') == std::string::npos) self = "/proc/self/exe";
-    {
-        char resolved[4096];
-        const ssize_t n = ::readlink("/proc/self/exe", resolved, sizeof resolved - 1);
-        if (n > 0) self.assign(resolved, static_cast<size_t>(n));
-    }
-    if (argc >= 4 && std::strcmp(argv[1], "--child") == 0) return runChild(argv[2], argv[3]);
-    if (argc >= 5 && std::strcmp(argv[1], "--generate") == 0)
-        return generate(argv[2], std::atoi(argv[3]), argv[4]) ? 0 : 1;
+    findSelf(argv[0]);
+    if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) return runChildCommand(argc, argv);
+    if (argc == 5 && std::strcmp(argv[1], "--generate") == 0)
+        return generateGrid(argv[2], std::atoi(argv[3]), argv[4]) ? 0 : 1;
 
     Options o;
     const char* envData = std::getenv("OBJ_BENCH_DATA");
     o.dataDir = envData ? envData : BENCH_DATA_DIR;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (a == "--runs" && hasValue) {
-            o.runs = std::max(1, std::atoi(argv[++i]));
-        } else if (a == "--grid" && hasValue) {
-            o.grids.clear();
-            for (const std::string& g : splitList(argv[++i])) o.grids.push_back(std::atoi(g.c_str()));
-        } else if (a == "--kinds" && hasValue) {
-            o.kinds = splitList(argv[++i]);
-        } else if (a == "--data" && hasValue) {
-            o.dataDir = argv[++i];
-        } else if (a == "--cpu" && hasValue) {
-            o.cpu = std::atoi(argv[++i]);
-        } else if (a == "--skip" && hasValue) {
-            for (const std::string& s : splitList(argv[++i])) o.skip.insert(s);
-        } else {
-            return usage();
-        }
-    }
-    o.cpu = pickCpu(o.cpu < 0 ? 0 : o.cpu);
+    if (!parseOptions(argc, argv, o)) return usage();
+    if (o.cpu >= 0) o.cpu = pickCpu(o.cpu);
     ::mkdir(o.dataDir.c_str(), 0755);
     // The viewer runs in the shader folder, so it needs the inputs by absolute path.
     if (char* absolute = ::realpath(o.dataDir.c_str(), nullptr)) {
         o.dataDir = absolute;
         std::free(absolute);
     }
+    printHeader(o);
 
-    std::printf("cores: %ld online, %d usable by this process; measurements pinned to core %d\n",
-                sysconf(_SC_NPROCESSORS_ONLN), allowedCpus(), o.cpu);
-    std::printf("best of %d runs, each in a fresh process, file in the page cache\n", o.runs);
-    std::printf("peer: tinyobjloader %s (LoadObj with triangulation, float build)\n",
-                TINYOBJ_VERSION);
-    std::printf("data folder: %s\n", o.dataDir.c_str());
-
-    std::unique_ptr<XServer> x;
-    const bool wantGl = !o.skip.count("upload") || !o.skip.count("program") ||
-                        !o.skip.count("program-all");
-    if (wantGl) {
-        if (::access("/usr/bin/Xvfb", X_OK) == 0 || std::system("command -v Xvfb >/dev/null") == 0)
-            x = std::make_unique<XServer>(1024, 768);
-        if (!x || x->display().empty())
-            std::printf("note: no Xvfb could be started; the upload and program columns are "
-                        "skipped\n");
-        else
-            std::printf("private X server on display %s\n", x->display().c_str());
+    constexpr int kScreenWidth = 1024, kScreenHeight = 768;
+    XServer x(kScreenWidth, kScreenHeight);
+    if (!x.ok()) {
+        std::fprintf(stderr, "no Xvfb could be started; the benchmark needs one\n");
+        return 1;
     }
-    const std::string display = x ? x->display() : std::string();
-    std::fflush(stdout);
+    o.display = x.display();
 
     std::vector<Row> rows;
-    std::string renderer;
-    for (int n : o.grids) {
+    for (int n : o.grids)
         for (const std::string& kind : o.kinds) {
             Row row;
-            const std::string path =
-                o.dataDir + "/grid-" + kind + "-" + std::to_string(n) + ".obj";
-            if (fileBytes(path) < 0) {
-                std::fprintf(stderr, "generating %s\n", path.c_str());
-                if (!generate(kind, n, path)) {
-                    std::fprintf(stderr, "cannot write %s\n", path.c_str());
-                    return 1;
-                }
-            }
-            row.bytes = fileBytes(path);
-            row.triangles = 2LL * n * n;
-            row.label = kind + " " + sizeLabel(row.triangles);
-            std::fprintf(stderr, "measuring %s (%s)\n", row.label.c_str(), path.c_str());
-
-            Options once = o;
-            once.runs = 1;
-            measure(once, "floor", path, "floor");  // brings the file into the page cache
-            if (!o.skip.count("floor")) row.floor = number(measure(o, "floor", path, "floor"), "floor");
-            if (!o.skip.count("load")) {
-                // The best parse and the best whole load may come from different runs.
-                for (int i = 0; i < o.runs; ++i) {
-                    const Values v = measure(once, "load", path, "load");
-                    keepBest(row.parse, number(v, "parse"));
-                    keepBest(row.load, number(v, "load"));
-                    row.loadHwm = std::max(row.loadHwm, static_cast<long long>(number(v, "hwm")));
-                    if (v.count("triangles")) row.triangles = std::atoll(v.at("triangles").c_str());
-                }
-            }
-            if (!o.skip.count("upload") && !display.empty()) {
-                const Values v = measure(o, "upload", path, "upload", display);
-                row.upload = number(v, "upload");
-                if (v.count("renderer")) renderer = v.at("renderer");
-            }
-            if (!o.skip.count("tinyobj")) {
-                const Values v = measure(o, "tinyobj", path, "tinyobj");
-                row.tinyobj = number(v, "tinyobj");
-                row.tinyHwm = static_cast<long long>(number(v, "hwm"));
-            }
-            if (!o.skip.count("program") && !display.empty()) {
-                row.program = measureProgram(o, path, display, o.cpu);
-                row.programHwm = row.program.hwm;
-            }
-            if (!o.skip.count("program-all") && !display.empty())
-                row.programAll = measureProgram(o, path, display, -1);
+            if (!measureRow(o, kind, n, false, row)) return 1;
             rows.push_back(row);
         }
+    FrameFigures frames;
+    if (o.wants("frames")) frames = measureFrames(o);
+    std::vector<MemoryCase> memory;
+    if (o.wants("memory")) memory = measureMemory(o);
+    if (o.large) {
+        Row row;
+        if (!measureRow(o, "tri", kLargeGrid, true, row)) return 1;
+        rows.push_back(row);
     }
 
-    std::printf("\nLoading (seconds, MB/s of the file; ratios are to tinyobjloader's load)\n");
-    std::vector<std::vector<std::string>> t1;
-    for (const Row& r : rows)
-        t1.push_back({r.label, std::to_string(r.bytes / 1000000), fmtSeconds(r.floor),
-                      fmtRate(r.bytes, r.floor), fmtSeconds(r.parse), fmtRate(r.bytes, r.parse),
-                      fmtSeconds(r.load), fmtRate(r.bytes, r.load), fmtSeconds(r.upload),
-                      fmtSeconds(r.tinyobj), fmtRate(r.bytes, r.tinyobj),
-                      fmtRatio(r.parse, r.tinyobj), fmtRatio(r.load, r.tinyobj),
-                      fmtPerTriangle(r.loadHwm, r.triangles),
-                      fmtPerTriangle(r.tinyHwm, r.triangles)});
-    printTable({"file", "MB", "floor s", "MB/s", "parse s", "MB/s", "load s", "MB/s", "upload s",
-                "tinyobj s", "MB/s", "parse/tiny", "load/tiny", "load B/tri", "tiny B/tri"},
-               t1);
-
-    std::printf("\nThe real program: process start to the first frame on screen, and its peak "
-                "RSS\n");
-    std::vector<std::vector<std::string>> t2;
-    for (const Row& r : rows)
-        t2.push_back({r.label, fmtSeconds(r.program.total), fmtRatio(r.program.total, r.tinyobj),
-                      fmtPerTriangle(r.programHwm, r.triangles), fmtSeconds(r.program.window),
-                      fmtSeconds(r.program.glew), fmtSeconds(r.program.loaded),
-                      fmtSeconds(r.program.frame), fmtSeconds(r.programAll.total),
-                      fmtRatio(r.programAll.total, r.tinyobj), fmtSeconds(r.programAll.frame),
-                      fmtPerTriangle(r.programAll.hwm, r.triangles)});
-    printTable({"file", "1 core s", "/tinyobj", "peak B/tri", "window s", "glew s",
-                "shaders+load+upload s", "frame s", "all cores s", "/tinyobj", "frame s",
-                "peak B/tri"},
-               t2);
-    for (const Row& r : rows) {
-        if (r.program.threads < 0 && r.programAll.threads < 0) continue;
-        std::printf("viewer threads at the first frame: %d on one core, %d on all cores (the "
-                    "GL driver's; the viewer itself has one)\n",
-                    r.program.threads, r.programAll.threads);
-        break;
-    }
-
-    if (o.grids.size() >= 2) {
-        std::printf("\nGrowth from the smallest to the largest size (triangles x%.2f)\n",
-                    static_cast<double>(o.grids.back()) * o.grids.back() /
-                        (static_cast<double>(o.grids.front()) * o.grids.front()));
-        std::vector<std::vector<std::string>> t3;
-        const size_t k = o.kinds.size();
-        for (size_t i = 0; i < k; ++i) {
-            const Row& small = rows[i];
-            const Row& large = rows[rows.size() - k + i];
-            t3.push_back({o.kinds[i], fmtRatio(large.load, small.load),
-                          fmtRatio(large.program.total, small.program.total),
-                          fmtRatio(large.tinyobj, small.tinyobj)});
-        }
-        printTable({"kind", "load", "program 1 core", "tinyobj"}, t3);
-    }
-    std::printf("\nfloor: read() in %zu KiB blocks and memchr for line feeds. load: parse, fan "
-                "triangulation and\nflattening. upload: the viewer's setupBuffers (glBufferData of both "
-                "arrays) and glFinish.\nprogram: fork to the first glutSwapBuffers + glFinish of the "
-                "real viewer, pinned to one core\n(llvmpipe then finds one CPU and rasterises on "
-                "the viewer's thread) or free on all cores\n(llvmpipe starts a thread per core); "
-                "window: fork to the window, glew: GLEW start-up, then\nthe shader builds with "
-                "the load and upload, frame: the first display call to the swap done.\n",
-                kObjReadBlockSize / 1024);
-    if (!renderer.empty()) std::printf("GL renderer: %s\n", renderer.c_str());
+    std::printf("\nPer file (best of %d runs)\n\n", o.runs);
+    printFileTable(rows);
+    printGrowthTable(rows);
+    printFrameTable(frames);
+    printMemoryTable(memory);
+    printLegend(rows);
     return 0;
 }

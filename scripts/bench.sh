@@ -12,5 +12,5 @@ dir="$root/build-bench"
 options=(-DOBJ_VIEWER_BENCH=ON)
 [[ -f "$dir/CMakeCache.txt" ]] || options+=(-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF)
 cmake -S "$root" -B "$dir" "${options[@]}" >/dev/null
-cmake --build "$dir" -j "$(nproc)" --target obj_bench
+cmake --build "$dir" -j 6 --target obj_bench
 exec "$dir/bench/obj_bench" "$@"
