@@ -122,6 +122,15 @@ void Bounds::add(const float xyz[3]) {
     empty = false;
 }
 
+void Bounds::add(const Bounds& other) {
+    if (other.empty) return;
+    for (int i = 0; i < 3; ++i) {
+        min[i] = empty ? other.min[i] : std::min(min[i], other.min[i]);
+        max[i] = empty ? other.max[i] : std::max(max[i], other.max[i]);
+    }
+    empty = false;
+}
+
 Placement placementFor(const Bounds& bounds, UpAxis up) {
     Placement placement;
     placement.up = up;
