@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "model/fresh_memory.h"
+#include "model/memory_advice.h"
 #include "model/obj_numbers.h"
 
 namespace {
@@ -66,7 +66,7 @@ void makeRoom(std::vector<T>& list, const ListGrowth& growth, uint64_t restBytes
 }
 
 // Counts one more line of a list's kind, `bytes` long with its line feed.
-void count(ListGrowth& growth, uint64_t bytes) {
+void countLine(ListGrowth& growth, uint64_t bytes) {
     ++growth.entries;
     growth.lineBytes += bytes;
 }
@@ -161,7 +161,7 @@ const char* LineParser::parseVectorLine(const char* lineStart, const char* p,
     const char* const end = lineEnd(obj::parseNumbers<N>(p, end_, xyz));
     makeRoom(list, growth, restBytes(lineStart));
     list.emplace_back(xyz[0], xyz[1], xyz[2]);
-    count(growth, static_cast<uint64_t>(end - lineStart) + 1);
+    countLine(growth, static_cast<uint64_t>(end - lineStart) + 1);
     return end;
 }
 
@@ -183,7 +183,7 @@ const char* LineParser::parseFace(const char* lineStart, const char* p) {
         }
         p = end;
     }
-    count(faceGrowth_, static_cast<uint64_t>(p - lineStart) + 1);
+    countLine(faceGrowth_, static_cast<uint64_t>(p - lineStart) + 1);
     return p;
 }
 
@@ -250,9 +250,9 @@ void LineParser::finishLine() {
     if (pending_.kind == Pending::vector) {
         makeRoom(*pending_.list, *pending_.growth, sizeKnown_ ? bytesAfter_ + bytes : 0);
         pending_.list->emplace_back(pending_.xyz[0], pending_.xyz[1], pending_.xyz[2]);
-        count(*pending_.growth, bytes);
+        countLine(*pending_.growth, bytes);
     } else if (pending_.kind == Pending::face) {
-        count(faceGrowth_, bytes);
+        countLine(faceGrowth_, bytes);
     }
     pending_ = Pending();
 }

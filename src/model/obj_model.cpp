@@ -5,7 +5,7 @@
 #include <iostream>
 #include <new>
 
-#include "model/fresh_memory.h"
+#include "model/memory_advice.h"
 #include "model/load_workers.h"
 #include "model/obj_parser.h"
 #include "model/triangulate.h"
@@ -78,7 +78,7 @@ bool OBJModel::uploadTriangles() {
     glGenBuffers(1, &nbo);
     glBindVertexArray(vao);
     {
-        const HugePageRoom room((vertexData.size() + normalData.size()) * sizeof(float));
+        const UploadRoom room((vertexData.size() + normalData.size()) * sizeof(float));
         uploadAttribute(vbo, vertexData, kPositionLocation);
         uploadAttribute(nbo, normalData, kNormalLocation);
     }

@@ -1,5 +1,5 @@
 // Huge-page and prefault advice for large lists written once.
-#include "model/fresh_memory.h"
+#include "model/memory_advice.h"
 
 #include <sys/mman.h>
 
@@ -34,13 +34,6 @@ void adviseHugePages(const void* data, size_t bytes) {
     if (!pages.empty()) ::madvise(pages.start(), pages.bytes(), MADV_HUGEPAGE);
 }
 
-void adviseHugePagesAndPrefault(const void* data, size_t bytes) {
-    const PageRange pages = largeListPages(data, bytes);
-    if (pages.empty()) return;
-    ::madvise(pages.start(), pages.bytes(), MADV_HUGEPAGE);
-    ::madvise(pages.start(), pages.bytes(), MADV_POPULATE_WRITE);
-}
-
 #ifdef __GLIBC__
 #include <malloc.h>
 
@@ -59,7 +52,7 @@ void letLargeBlocksBeReused() {
     mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
 }
 
-HugePageRoom::HugePageRoom(size_t bytes) {
+UploadRoom::UploadRoom(size_t bytes) {
     if (bytes < kLargeListBytes || bytes > size_t(INT32_MAX - kTrimThreshold) - kRoomSlack) return;
     const size_t room = bytes + kRoomSlack;
     // Freed, the block goes back to the top of the heap, and there it must stay, untrimmed, for
@@ -75,13 +68,13 @@ HugePageRoom::HugePageRoom(size_t bytes) {
     active_ = true;
 }
 
-HugePageRoom::~HugePageRoom() {
+UploadRoom::~UploadRoom() {
     if (!active_) return;
     mallopt(M_MMAP_MAX, kDefaultMmapMax);
     mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
 }
 #else
 void letLargeBlocksBeReused() {}
-HugePageRoom::HugePageRoom(size_t) {}
-HugePageRoom::~HugePageRoom() {}
+UploadRoom::UploadRoom(size_t) {}
+UploadRoom::~UploadRoom() {}
 #endif

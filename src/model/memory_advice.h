@@ -21,10 +21,6 @@ constexpr size_t kLargeListBytes = size_t(8) << 20;
 // written. Ranges under kLargeListBytes are left alone.
 void adviseHugePages(const void* data, size_t bytes);
 
-// As adviseHugePages, and also takes all those pages from the kernel now, in one call, rather
-// than a fault at a time as they are first written.
-void adviseHugePagesAndPrefault(const void* data, size_t bytes);
-
 // While the GL driver (Mesa's llvmpipe, for one) draws a big mesh, it allocates and frees
 // vertex buffers of several megabytes over and over. glibc serves blocks that large with fresh
 // mappings until it has seen large blocks freed, so each of them would be faulted in anew, and a
@@ -33,19 +29,21 @@ void adviseHugePagesAndPrefault(const void* data, size_t bytes);
 // the heap, and the heap is trimmed only past 64 MiB of free space at its top. Process-wide.
 void letLargeBlocksBeReused();
 
-// Room in huge pages for copies that another library is about to make of large lists, such as
+// Room in touched huge pages for copies that another library is about to make of large lists, such as
 // the GL driver's copy of the triangle arrays when they are uploaded. A library's large blocks
 // normally come from fresh mappings of small pages, faulted in page by page as it copies into
 // them. While a room lives, large blocks are taken from the top of the heap instead, where it
-// has set aside `bytes` advised for huge pages. When it ends, large blocks come from their own
+// has set aside `bytes` advised for huge pages and first written on every core (see
+// touchPagesInParallel), so that the copies land on memory the process already holds. When it
+// ends, large blocks come from their own
 // mappings again, with the limits of letLargeBlocksBeReused; what was taken stays taken. With
 // an allocator other than glibc's, or for fewer than kLargeListBytes, it does nothing.
-class HugePageRoom {
+class UploadRoom {
 public:
-    explicit HugePageRoom(size_t bytes);
-    ~HugePageRoom();
-    HugePageRoom(const HugePageRoom&) = delete;
-    HugePageRoom& operator=(const HugePageRoom&) = delete;
+    explicit UploadRoom(size_t bytes);
+    ~UploadRoom();
+    UploadRoom(const UploadRoom&) = delete;
+    UploadRoom& operator=(const UploadRoom&) = delete;
 
 private:
     bool active_ = false;

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "model/fresh_memory.h"
+#include "model/memory_advice.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ TEST(FreshMemory, aRoomServesLargeBlocksFromHugePagesOnTheHeapUntilItEnds) {
     constexpr size_t kCopy = 40 * kMiB;  // past the largest block glibc keeps on its heap
     void* inRoom = nullptr;
     {
-        const HugePageRoom room(2 * kCopy);
+        const UploadRoom room(2 * kCopy);
         inRoom = std::malloc(kCopy);
         ASSERT_NE(inRoom, nullptr);
         const Mapping mapping = mappingOf(static_cast<char*>(inRoom) + kCopy / 2);
