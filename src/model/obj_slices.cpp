@@ -46,21 +46,21 @@ struct SliceLists {
     ObjLists lists() { return {vertices, normals, texCoords, faces}; }
 };
 
+// Each slice is moved into the merged list and freed before the next, so that the memory of
+// the lists never holds much more than one copy: reserved pages are only taken when written,
+// and each slice's range is first written on every core just before its entries arrive.
 template <typename T>
 void appendSlices(std::vector<T>& into, std::vector<SliceLists>& slices,
                   std::vector<T> SliceLists::*list, unsigned workers) {
     size_t total = into.size();
     for (SliceLists& s : slices) total += (s.*list).size();
-    if (total > into.capacity()) {
-        into.reserve(total);
-        // The merge then copies into memory that is already the process's own.
-        touchPagesInParallel(into.data() + into.size(), (total - into.size()) * sizeof(T),
-                             workers);
-    }
+    into.reserve(total);
     for (SliceLists& s : slices) {
-        into.insert(into.end(), std::make_move_iterator((s.*list).begin()),
-                    std::make_move_iterator((s.*list).end()));
-        std::vector<T>().swap(s.*list);
+        std::vector<T>& part = s.*list;
+        touchPagesInParallel(into.data() + into.size(), part.size() * sizeof(T), workers);
+        into.insert(into.end(), std::make_move_iterator(part.begin()),
+                    std::make_move_iterator(part.end()));
+        std::vector<T>().swap(part);
     }
 }
 
