@@ -91,8 +91,6 @@ const char* parseUsualCorner(const char* p, Face& face) {
             p = obj::parseSmallIndex(p + 1, normal);
             if (!p) return nullptr;
             hasNormal = true;
-        } else if (!hasTexCoord) {
-            return nullptr;
         }
     }
     if (!endsWordOrLine(*p)) return nullptr;

@@ -7,8 +7,9 @@
 //   - a UTF-8 byte-order mark at the very start of the input is skipped;
 //   - numbers are decimal floats (optional sign, '+' included; ".5", "1." and "1E-3" forms),
 //     each correctly rounded to the nearest float; "inf" and "nan" are read as such and numbers
-//     too large for a float become infinities. A v, vn or vt line always appends one entry:
-//     components that are missing or unreadable are 0;
+//     too large for a float become infinities. Numbers need no blank between them ("1-2" is
+//     two). A v, vn or vt line always appends one entry: from the first number that is missing
+//     or cannot be read on, its components are 0 ("v 1 x 3" gives (1, 0, 0));
 //   - face corners are p, p/t, p//n, p/t/n (and /t/n); every corner part is an integer, stored
 //     less one. Negative indices count back from the latest entry defined so far (-1 is the
 //     newest); 0 and relative indices that reach before the first entry are stored out of
