@@ -517,3 +517,30 @@ TEST(MemoryLimits, endInAClearMessageOrTheDrawnModel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A shader file larger than the memory left: the catalogue cannot be built, which ends the
+// start-up with a line of its own and exit code 1, not an abort.
+TEST(MemoryLimits, shaderFileLargerThanTheMemoryLeftEndsTheStartUp) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's own mappings do not work under an address-space limit";
+#endif
+    ViewerSession viewer;
+    viewer.workDir().write("model.obj", kTriangle);
+    const size_t base = peakAddressSpace(viewer, "model.obj");
+    ASSERT_GT(base, 0u);
+    // Sparse: it takes no disk, and a read of it would give 8 GB of zeros.
+    ASSERT_EQ(::truncate(viewer.workDir().file("sky.frag").c_str(), off_t(8) << 30), 0);
+    const std::string limit = std::to_string(base + (size_t(512) << 10));
+    const Outcome o = runViewer(viewer, {"/bin/sh", "-c", "ulimit -v " + limit + "; exec \"$@\"", "sh"},
+                                {"model.obj"}, false);
+    EXPECT_EQ(o.exitCode, 1) << o.out << o.err;
+    EXPECT_EQ(o.err, "Недостаточно памяти для загрузки шейдеров\n");
+    const Built phongToWireframe = {true, true, true, true, false};
+    std::string built = catalogueReport(phongToWireframe);
+    built = built.substr(0, built.find("✗"));
+    EXPECT_EQ(o.out, built);
+}
+
+}  // namespace
