@@ -65,8 +65,6 @@ protected:
     void SetUp() override { restoreStartState(); }
 };
 
-// ---- Sky parameter keys -------------------------------------------------------------------
-
 // `start` stepped `count` times by `step` in single precision, with no bound applied.
 float stepped(float start, float step, int count) {
     for (int n = 0; n < count; ++n) start += step;
@@ -117,8 +115,6 @@ TEST_F(Controls, sixteenthIntensityDecreaseIsCaughtByTheBound) {
     EXPECT_LT(sunIntensity - 0.05f, 0.0f);
     EXPECT_EQ(sunIntensity, stepped(0.8f, -0.05f, 15));
 }
-
-// ---- Other keys ---------------------------------------------------------------------------
 
 TEST_F(Controls, printKeysPreviewWithoutRedrawOrChange) {
     const State before = snapshot();
@@ -190,8 +186,6 @@ INSTANTIATE_TEST_SUITE_P(
         DigitPress{"TwoWithOneProgramDoesNothing", 1, 0, '2', 0, ""},
         DigitPress{"OneWithNoProgramsDoesNothing", 0, 0, '1', 0, ""}));
 
-// ---- Mouse buttons ------------------------------------------------------------------------
-
 struct ButtonEvent {
     const char* name;
     int button, state;
@@ -229,8 +223,6 @@ INSTANTIATE_TEST_SUITE_P(
         ButtonEvent{"MiddlePressChangesNothing", 1, kButtonDown, false, false, false, false, 7, 9},
         ButtonEvent{"MiddleReleaseChangesNothing", 1, kUp, true, true, true, true, 7, 9},
         ButtonEvent{"WheelChangesNothing", 3, kButtonDown, false, true, false, true, 7, 9}));
-
-// ---- Drags --------------------------------------------------------------------------------
 
 struct Drag {
     const char* name;

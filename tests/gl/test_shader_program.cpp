@@ -205,8 +205,6 @@ TEST_F(ShaderBuilding, successfulBuildKeepsBothStagesOnlyAsPartOfTheProgram) {
     EXPECT_EQ(stages, (std::set<GLint>{GL_VERTEX_SHADER, GL_FRAGMENT_SHADER}));
 }
 
-// ---- The project's own shader files ----
-
 const std::map<std::string, GLenum> kUniformContract = {
     {"model", GL_FLOAT_MAT4},      {"view", GL_FLOAT_MAT4},      {"projection", GL_FLOAT_MAT4},
     {"lightPos", GL_FLOAT_VEC3},   {"viewPos", GL_FLOAT_VEC3},   {"lightColor", GL_FLOAT_VEC3},
@@ -286,8 +284,6 @@ TEST_F(ShaderBuilding, everyCataloguePairLinksAndTakesOnlyTheContractsInputs) {
         EXPECT_EQ(locations.count(0), 1u) << "no input takes the position at location 0";
     }
 }
-
-// ---- The catalogue built by init ----
 
 struct CatalogueCase {
     const char* name;
