@@ -24,10 +24,10 @@ struct KeyOutcome {
     bool redraw = false;            // post a redraw
 };
 
-// One character key, as the key table in controls.cpp binds it. Digits 1 to 5 select
-// shaderPrograms positions 0 to 4 when that many programs built (the fifth previews the sky);
-// w/W toggle wireframe; p/P preview the sky; h/H, e/E, i/I step the sky parameters down/up
-// within their bounds; ESC quits. Other keys do nothing.
+// One character key, as the key table in controls.cpp binds it. The digits from 1, one for each
+// catalogue entry, select shaderPrograms positions from 0 when that many programs built
+// (position 4 also previews the sky); w/W toggle wireframe; p/P preview the sky; h/H, e/E, i/I
+// step the sky parameters down/up within their bounds; ESC quits. Other keys do nothing.
 KeyOutcome applyKey(unsigned char key, size_t programCount);
 
 // The line a key's outcome prints on standard output, without its line end: "Активирован
