@@ -6,10 +6,10 @@
 #include <sstream>
 #include <string>
 
+#include "support/viewer_session.h"
+
 namespace {
 
-const char* const kCopies[] = {"fragment_shader.glsl", "toon_fragment.glsl", "normal_fragment.glsl",
-                               "sky.frag"};
 const std::string kSignature = "vec3 surfaceNormal(vec3 viewDir) {";
 
 std::string shaderText(const std::string& file) {
@@ -28,16 +28,26 @@ std::string surfaceNormalIn(const std::string& text) {
     return end == std::string::npos ? "" : text.substr(begin, end + 3 - begin);
 }
 
+// Every shader file of the build that defines the function defines it once and as the first
+// of them does; a new program that copies it is checked along with the others.
 TEST(ShaderSources, surfaceNormalIsTheSameInEveryProgramThatShadesByIt) {
-    const std::string first = surfaceNormalIn(shaderText(kCopies[0]));
-    ASSERT_NE(first, "") << kCopies[0] << " has no " << kSignature;
-    EXPECT_NE(first.find("dFdx"), std::string::npos) << "the facet normal is missing from\n" << first;
-    for (const char* file : kCopies) {
+    std::string first, firstFile;
+    int copies = 0;
+    for (const std::string& file : kShaderFiles) {
         const std::string text = shaderText(file);
-        EXPECT_EQ(surfaceNormalIn(text), first) << file;
+        const std::string function = surfaceNormalIn(text);
+        if (function.empty()) continue;
+        ++copies;
+        if (first.empty()) {
+            first = function;
+            firstFile = file;
+            EXPECT_NE(first.find("dFdx"), std::string::npos) << "no facet normal in " << file;
+        }
+        EXPECT_EQ(function, first) << file << " differs from " << firstFile;
         EXPECT_EQ(text.find(kSignature, text.find(kSignature) + 1), std::string::npos)
             << file << " defines it twice";
     }
+    EXPECT_GE(copies, 2) << "nothing to compare: the build lists " << kShaderFiles.size() << " files";
 }
 
 }  // namespace
