@@ -4,10 +4,12 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/controls.h"
 #include "app/interaction_state.h"
 #include "start_state.h"
+#include "support/console_text.h"
 
 namespace {
 
@@ -185,6 +187,24 @@ INSTANTIATE_TEST_SUITE_P(
         DigitPress{"FiveWithFourProgramsDoesNothing", 4, 2, '5', 2, ""},
         DigitPress{"TwoWithOneProgramDoesNothing", 1, 0, '2', 0, ""},
         DigitPress{"OneWithNoProgramsDoesNothing", 0, 0, '1', 0, ""}));
+
+// The line each kind of key prints, from the state the key left.
+TEST_F(Controls, keyLinesNameTheProgramOrTheWireframeState) {
+    const std::vector<std::string> names = {"Первая", "Вторая", "Третья"};
+    EXPECT_EQ(keyLine(applyKey('3', names.size()), names), "Активирован шейдер: Третья");
+    EXPECT_EQ(keyLine(applyKey('1', names.size()), names), "Активирован шейдер: Первая");
+    EXPECT_EQ(keyLine(applyKey('w', names.size()), names), "Wireframe: ВКЛ");
+    EXPECT_EQ(keyLine(applyKey('W', names.size()), names), "Wireframe: ВЫКЛ");
+    for (unsigned char key : {'p', 'h', 'I', '4', 'x'})
+        EXPECT_EQ(keyLine(applyKey(key, names.size()), names), "") << key;
+}
+
+// The help text comes from the key table; the viewer prints it at start-up.
+TEST_F(Controls, helpTextListsTheControlsByteForByte) {
+    testing::internal::CaptureStdout();
+    printHelp();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), console::kHelpText);
+}
 
 struct ButtonEvent {
     const char* name;
