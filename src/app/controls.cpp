@@ -16,7 +16,7 @@ constexpr float kHeightStep = 500.0f;
 constexpr float kElevationStep = 0.05f;
 constexpr float kIntensityStep = 0.05f;
 constexpr int kSkyProgramPosition = 4;  // selecting it previews the sky
-constexpr float kNoLimit = std::numeric_limits<float>::infinity();
+constexpr float kNoUpperLimit = std::numeric_limits<float>::infinity();
 
 void raiseToAtLeast(float& value, float low) {
     if (value < low) value = low;
@@ -58,16 +58,24 @@ KeyOutcome previewSky(unsigned char, size_t) {
     return out;
 }
 
-// Steps a sky parameter and keeps it within [low, high]. Every sky key previews and redraws,
-// also when a bound keeps the value where it was.
-KeyOutcome stepSky(float& parameter, float step, float low, float high) {
-    parameter += step;
-    raiseToAtLeast(parameter, low);
-    lowerToAtMost(parameter, high);
+// Every sky key previews and redraws, also when a bound keeps the value where it was.
+KeyOutcome skyStepped() {
     KeyOutcome out;
     out.previewSky = true;
     out.redraw = true;
     return out;
+}
+
+KeyOutcome lowerSky(float& parameter, float step) {
+    parameter -= step;
+    raiseToAtLeast(parameter, kMinSkyParameter);
+    return skyStepped();
+}
+
+KeyOutcome raiseSky(float& parameter, float step, float high = kNoUpperLimit) {
+    parameter += step;
+    lowerToAtMost(parameter, high);
+    return skyStepped();
 }
 
 // One row of the key table: a key, what it does, and the help line it adds, in the order the
@@ -91,16 +99,15 @@ constexpr KeyRow kKeyTable[] = {
     {'4', selectProgram, "  - 4: Wireframe"},
     {'5', selectProgram, "  - 5: Sky (небо)"},
     {0, nullptr, "\nПараметры неба (шейдер Sky):"},
-    {'h', [](unsigned char, size_t) { return stepSky(skyHeight, -kHeightStep, kMinSkyParameter, kNoLimit); },
+    {'h', [](auto, auto) { return lowerSky(skyHeight, kHeightStep); },
      "  - h/H: уменьшить/увеличить высоту"},
-    {'H', [](unsigned char, size_t) { return stepSky(skyHeight, kHeightStep, -kNoLimit, kNoLimit); }, nullptr},
-    {'e', [](unsigned char, size_t) { return stepSky(sunElevation, -kElevationStep, kMinSkyParameter, kNoLimit); },
+    {'H', [](auto, auto) { return raiseSky(skyHeight, kHeightStep); }, nullptr},
+    {'e', [](auto, auto) { return lowerSky(sunElevation, kElevationStep); },
      "  - e/E: уменьшить/увеличить угол солнца"},
-    {'E', [](unsigned char, size_t) { return stepSky(sunElevation, kElevationStep, -kNoLimit, kNoLimit); }, nullptr},
-    {'i', [](unsigned char, size_t) { return stepSky(sunIntensity, -kIntensityStep, kMinSkyParameter, kNoLimit); },
+    {'E', [](auto, auto) { return raiseSky(sunElevation, kElevationStep); }, nullptr},
+    {'i', [](auto, auto) { return lowerSky(sunIntensity, kIntensityStep); },
      "  - i/I: уменьшить/увеличить интенсивность"},
-    {'I', [](unsigned char, size_t) { return stepSky(sunIntensity, kIntensityStep, -kNoLimit, kMaxSunIntensity); },
-     nullptr},
+    {'I', [](auto, auto) { return raiseSky(sunIntensity, kIntensityStep, kMaxSunIntensity); }, nullptr},
     {'P', previewSky, "  - P: вывести цвет неба в консоль"},
     {'p', previewSky, nullptr},
     {0, nullptr, "\nПрочее:"},
