@@ -7,11 +7,15 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 #include "app/controls.h"
-#include "app/interaction_state.h"
 #include "render/sky_color.h"
 #include "shader/shader_catalogue.h"
+
+static_assert(kLeftButton == GLUT_LEFT_BUTTON && kRightButton == GLUT_RIGHT_BUTTON &&
+                  kButtonDown == GLUT_DOWN,
+              "app/controls.h must number the buttons and their state as GLUT does");
 
 void mouse(int button, int state, int x, int y) { applyMouseButton(button, state, x, y); }
 
@@ -22,8 +26,8 @@ void mouseMotion(int x, int y) {
 void keyboard(unsigned char key, int /*x*/, int /*y*/) {
     const KeyOutcome out = applyKey(key, shaderPrograms.size());
     if (out.quit) std::exit(0);
-    if (out.shaderSelected) std::cout << "Активирован шейдер: " << shaderNames[currentShader] << std::endl;
-    if (out.wireframeToggled) std::cout << "Wireframe: " << (showWireframe ? "ВКЛ" : "ВЫКЛ") << std::endl;
+    const std::string line = keyLine(out, shaderNames);
+    if (!line.empty()) std::cout << line << std::endl;
     if (out.previewSky) printSkyColor();
     if (out.redraw) glutPostRedisplay();
 }

@@ -11,38 +11,17 @@
 #include <iostream>
 #include <string>
 
+#include "app/controls.h"
 #include "app/input.h"
 #include "app/interaction_state.h"
 #include "model/obj_model.h"
 #include "render/frame.h"
+#include "render/frame_matrices.h"
 #include "shader/shader_catalogue.h"
 
 namespace {
 
-constexpr int kWindowWidth = 800;
-constexpr int kWindowHeight = 600;
 constexpr const char* kWindowTitle = "OBJ Viewer с шейдерами - Используйте мышь для вращения";
-
-constexpr const char* kHelpLines[] = {
-    "\n=== УПРАВЛЕНИЕ ===",
-    "Мышь:",
-    "  - Левая кнопка: вращение модели",
-    "  - Правая кнопка: приближение/отдаление",
-    "\nШейдеры:",
-    "  - 1: Phong (классическое освещение)",
-    "  - 2: Toon (мультяшный)",
-    "  - 3: Normal (нормали)",
-    "  - 4: Wireframe",
-    "  - 5: Sky (небо)",
-    "\nПараметры неба (шейдер Sky):",
-    "  - h/H: уменьшить/увеличить высоту",
-    "  - e/E: уменьшить/увеличить угол солнца",
-    "  - i/I: уменьшить/увеличить интенсивность",
-    "  - P: вывести цвет неба в консоль",
-    "\nПрочее:",
-    "  - W: каркасный режим",
-    "  - ESC: выход",
-};
 
 // A typed path longer than the system takes cannot name a file; reading stops past that length,
 // so that an endless line (standard input from /dev/zero) neither hangs the viewer nor fills its
@@ -76,10 +55,6 @@ void keepStandardDescriptorsOpen() {
     }
 }
 
-void printHelp() {
-    for (const char* line : kHelpLines) std::cout << line << std::endl;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,7 +63,7 @@ int main(int argc, char** argv) {
 
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB | GLUT_DEPTH);
-    glutInitWindowSize(kWindowWidth, kWindowHeight);
+    glutInitWindowSize(kStartWindowWidth, kStartWindowHeight);
     glutCreateWindow(kWindowTitle);
 
     init();

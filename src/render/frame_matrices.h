@@ -3,8 +3,11 @@
 
 #include <glm/glm.hpp>
 
-// The aspect ratio of the 800 x 600 window the viewer opens with.
-constexpr float kStartAspect = 4.0f / 3.0f;
+// The window the viewer opens with, in pixels, and its aspect ratio.
+constexpr int kStartWindowWidth = 800;
+constexpr int kStartWindowHeight = 600;
+constexpr float kStartAspect =
+    static_cast<float>(kStartWindowWidth) / static_cast<float>(kStartWindowHeight);
 
 struct FrameMatrices {
     glm::mat4 model;       // R_X(rotationX) * R_Y(rotationY): turns about Y first, then X

@@ -1,4 +1,4 @@
-// The shader catalogue: GL start-up and the five programs the viewer can draw with.
+// The shader catalogue: GL start-up and the programs the viewer can draw with.
 #pragma once
 
 #include <GL/glew.h>
@@ -14,5 +14,6 @@ extern std::vector<std::string> shaderNames;
 // Starts GLEW, enables the depth test, sets the clear colour and builds every catalogue entry,
 // printing "✓ Загружен: <name>" or "✗ Ошибка: <name>" for each and then the number built.
 // Needs the window's GL context current. Ends the process with exit code 1 when GLEW fails
-// or no entry builds; on return shaderPrograms holds one to five programs.
+// or no entry builds; on return shaderPrograms holds at least one program and at most one
+// for each catalogue entry.
 void init();

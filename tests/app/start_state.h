@@ -8,13 +8,13 @@ inline void restoreStartState() {
     currentShader = 0;
     rotationX = 0.0f;
     rotationY = 0.0f;
-    zoom = 5.0f;
+    zoom = kStartZoom;
     lastMouseX = 0;
     lastMouseY = 0;
     mouseLeftDown = false;
     mouseRightDown = false;
     showWireframe = false;
-    skyHeight = 5000.0f;
-    sunElevation = 0.5f;
-    sunIntensity = 0.8f;
+    skyHeight = kStartSkyHeight;
+    sunElevation = kStartSunElevation;
+    sunIntensity = kStartSunIntensity;
 }

@@ -4,10 +4,12 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/controls.h"
 #include "app/interaction_state.h"
 #include "start_state.h"
+#include "support/console_text.h"
 
 namespace {
 
@@ -65,8 +67,6 @@ protected:
     void SetUp() override { restoreStartState(); }
 };
 
-// ---- Sky parameter keys -------------------------------------------------------------------
-
 // `start` stepped `count` times by `step` in single precision, with no bound applied.
 float stepped(float start, float step, int count) {
     for (int n = 0; n < count; ++n) start += step;
@@ -117,8 +117,6 @@ TEST_F(Controls, sixteenthIntensityDecreaseIsCaughtByTheBound) {
     EXPECT_LT(sunIntensity - 0.05f, 0.0f);
     EXPECT_EQ(sunIntensity, stepped(0.8f, -0.05f, 15));
 }
-
-// ---- Other keys ---------------------------------------------------------------------------
 
 TEST_F(Controls, printKeysPreviewWithoutRedrawOrChange) {
     const State before = snapshot();
@@ -190,7 +188,23 @@ INSTANTIATE_TEST_SUITE_P(
         DigitPress{"TwoWithOneProgramDoesNothing", 1, 0, '2', 0, ""},
         DigitPress{"OneWithNoProgramsDoesNothing", 0, 0, '1', 0, ""}));
 
-// ---- Mouse buttons ------------------------------------------------------------------------
+// The line each kind of key prints, from the state the key left.
+TEST_F(Controls, keyLinesNameTheProgramOrTheWireframeState) {
+    const std::vector<std::string> names = {"Первая", "Вторая", "Третья"};
+    EXPECT_EQ(keyLine(applyKey('3', names.size()), names), "Активирован шейдер: Третья");
+    EXPECT_EQ(keyLine(applyKey('1', names.size()), names), "Активирован шейдер: Первая");
+    EXPECT_EQ(keyLine(applyKey('w', names.size()), names), "Wireframe: ВКЛ");
+    EXPECT_EQ(keyLine(applyKey('W', names.size()), names), "Wireframe: ВЫКЛ");
+    for (unsigned char key : {'p', 'h', 'I', '4', 'x'})
+        EXPECT_EQ(keyLine(applyKey(key, names.size()), names), "") << key;
+}
+
+// The help text comes from the key table; the viewer prints it at start-up.
+TEST_F(Controls, helpTextListsTheControlsByteForByte) {
+    testing::internal::CaptureStdout();
+    printHelp();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), console::kHelpText);
+}
 
 struct ButtonEvent {
     const char* name;
@@ -229,8 +243,6 @@ INSTANTIATE_TEST_SUITE_P(
         ButtonEvent{"MiddlePressChangesNothing", 1, kButtonDown, false, false, false, false, 7, 9},
         ButtonEvent{"MiddleReleaseChangesNothing", 1, kUp, true, true, true, true, 7, 9},
         ButtonEvent{"WheelChangesNothing", 3, kButtonDown, false, true, false, true, 7, 9}));
-
-// ---- Drags --------------------------------------------------------------------------------
 
 struct Drag {
     const char* name;

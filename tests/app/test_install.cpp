@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/catalogue.h"
 #include "support/installed_tree.h"
 #include "support/process.h"
 #include "support/viewer_session.h"
@@ -66,13 +67,13 @@ TEST_F(Installed, placesProgramShadersModelAndLauncher) {
 }
 
 // The relative path must be taken from where the user stands, not from the shader folder the
-// launcher moves to; all five programs building shows that it did move there.
+// launcher moves to; every program building shows that it did move there.
 TEST_F(Installed, opensAModelByARelativePathFromAnotherDirectory) {
     TempDir home;
     ASSERT_EQ(::mkdir(home.file("my models").c_str(), 0755), 0);
     home.write("my models/triangle.obj", kTriangle);
     runToEscape({"my models/triangle.obj"}, home.path(), "");
-    EXPECT_NE(out_.find("Доступно шейдеров: 5\n"), std::string::npos) << out_;
+    EXPECT_NE(out_.find(catalogueReport(allPrograms())), std::string::npos) << out_;
     EXPECT_NE(out_.find("Модель загружена успешно!\nВершин: 3\nГраней: 1\n"), std::string::npos)
         << out_;
 }

@@ -8,7 +8,10 @@
 #include <functional>
 #include <sstream>
 
-#include "e2e/console_text.h"
+#include "app/interaction_state.h"
+#include "render/sky_color.h"
+#include "support/catalogue.h"
+#include "support/console_text.h"
 #include "support/pictures.h"
 #include "support/viewer_session.h"
 
@@ -16,38 +19,18 @@ using namespace console;
 
 namespace {
 
-// --- The sky colour, written out step by step in single precision -----------------------
-
-struct Rgb {
-    float r, g, b;
-};
-
-Rgb rgb255(float r, float g, float b) { return {r / 255.0f, g / 255.0f, b / 255.0f}; }
-float clamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
-Rgb mix(Rgb x, Rgb y, float a) {
-    return {x.r * (1.0f - a) + y.r * a, x.g * (1.0f - a) + y.g * a, x.b * (1.0f - a) + y.b * a};
-}
-
-// The last line of the sky report for these parameters.
+// The last line of the sky report for these parameters: the core's colour, printed as the
+// report prints it.
 std::string skyColorLine(float height, float elevation, float intensity) {
-    const Rgb highSky = rgb255(5, 15, 31), lowSky = rgb255(135, 189, 255);
-    const Rgb highSun = rgb255(255, 242, 217), lowSun = rgb255(255, 140, 77);
-    const float heightFactor = clamp01(expf((-height) / 8000.0f));
-    const Rgb base = mix(highSky, lowSky, heightFactor);
-    const float u = clamp01((elevation - 0.0f) / (0.6f - 0.0f));
-    const float elevationFactor = u * u * (3.0f - 2.0f * u);
-    const float clampedIntensity = clamp01(intensity);
-    const Rgb sun = mix(lowSun, highSun, elevationFactor);
-    const float glow = ((1.0f - elevationFactor) * (clampedIntensity * 0.6f)) * heightFactor;
-    const float light = ((0.45f * clampedIntensity) * elevationFactor) + 0.55f;
-    const Rgb sky = {clamp01(base.r * light + glow * sun.r), clamp01(base.g * light + glow * sun.g),
-                     clamp01(base.b * light + glow * sun.b)};
+    const glm::vec3 sky = skyColor(height, elevation, intensity);
     char line[64];
     std::snprintf(line, sizeof line, "  %.2f %.2f %.2f\n", static_cast<double>(sky.r),
                   static_cast<double>(sky.g), static_cast<double>(sky.b));
     return line;
 }
 
+// The colours the documentation gives for these parameters, as the expected console text of
+// the key sequences below prints them.
 TEST(SkyReport, referenceColourMatchesTheDocumentedValues) {
     EXPECT_EQ(skyColorLine(5000, 0.5f, 0.8f), "  0.28 0.39 0.54\n");
     EXPECT_EQ(skyColorLine(0, 0.5f, 0.8f), "  0.50 0.69 0.91\n");
@@ -56,8 +39,6 @@ TEST(SkyReport, referenceColourMatchesTheDocumentedValues) {
     EXPECT_EQ(skyColorLine(0, 0, 1), "  0.89 0.74 0.73\n");
     EXPECT_EQ(skyColorLine(1000000, 0.5f, 0.8f), "  0.02 0.05 0.11\n");
 }
-
-// --- What the console shows for each key ------------------------------------------------
 
 // The expected console text of a key sequence, from the documented effect of each key.
 class ExpectedConsole {
@@ -79,7 +60,8 @@ public:
             case 'I': intensity_ += 0.05f; if (intensity_ > 1.0f) intensity_ = 1.0f; report(); return;
             default: break;
         }
-        if (key >= '1' && key <= '5' && static_cast<size_t>(key - '1') < programs_.size()) {
+        // Digits select among the programs that built, which are never more than the entries.
+        if (key >= '1' && static_cast<size_t>(key - '1') < programs_.size()) {
             const size_t position = static_cast<size_t>(key - '1');
             text_ << "Активирован шейдер: " << programs_[position] << "\n";
             if (position == 4) report();
@@ -100,12 +82,9 @@ private:
 
     std::vector<std::string> programs_;
     bool wireframe_ = false;
-    float height_ = 5000.0f, elevation_ = 0.5f, intensity_ = 0.8f;
+    float height_ = kStartSkyHeight, elevation_ = kStartSunElevation, intensity_ = kStartSunIntensity;
     std::ostringstream text_;
 };
-
-const std::vector<std::string> kFivePrograms = {"Phong (освещение)", "Toon (мультяшный)",
-                                                "Normal (нормали)", "Wireframe Style", "Sky (небо)"};
 
 // What the viewer printed after its start-up (the current-shader line).
 std::string afterStartup(const std::string& out) {
@@ -117,8 +96,7 @@ std::string afterStartup(const std::string& out) {
 struct KeySequence {
     const char* name;
     std::vector<std::string> removedShaders;
-    std::vector<std::string> programs;  // the programs that build, in order
-    std::string keys;                   // each character one key press
+    std::string keys;  // each character one key press
 };
 
 void PrintTo(const KeySequence& c, std::ostream* os) { *os << c.name; }
@@ -133,7 +111,7 @@ TEST_P(Keys, printTheirEffectLinesAndSkyReports) {
     viewer.start({"cube.obj"});
     ASSERT_TRUE(viewer.waitUntilReady()) << viewer.process().out() << viewer.process().err();
 
-    ExpectedConsole expected(c.programs);
+    ExpectedConsole expected(programsWithout(c.removedShaders));
     for (char k : c.keys) {
         ASSERT_TRUE(viewer.key(std::string(1, k)));
         expected.press(k);
@@ -147,19 +125,13 @@ TEST_P(Keys, printTheirEffectLinesAndSkyReports) {
 INSTANTIATE_TEST_SUITE_P(
     Interaction, Keys,
     ::testing::Values(
-        KeySequence{"digitsWireframeAndPrint", {}, kFivePrograms, "234511wWpPx60"},
-        KeySequence{"heightStopsAtZeroAndRisesAgain", {}, kFivePrograms, "hhhhhhhhhhhH"},
-        KeySequence{"elevationStepsAndIntensityStopsAtOne", {}, kFivePrograms, "eEiIIIIII"},
-        KeySequence{"intensityAndElevationStopAtZero", {}, kFivePrograms,
-                    "iiiiiiiiiiiiiiii" "eeeeeeeeeee"},
-        KeySequence{"skyMissingLeavesKeyFiveIdle",
-                    {"sky.frag"},
-                    {"Phong (освещение)", "Toon (мультяшный)", "Normal (нормали)", "Wireframe Style"},
-                    "5431p"},
-        KeySequence{"onlySkyBuiltIsKeyOne", {"vertex_shader.glsl"}, {"Sky (небо)"}, "23451p"}),
+        KeySequence{"digitsWireframeAndPrint", {}, "234511wWpPx60"},
+        KeySequence{"heightStopsAtZeroAndRisesAgain", {}, "hhhhhhhhhhhH"},
+        KeySequence{"elevationStepsAndIntensityStopsAtOne", {}, "eEiIIIIII"},
+        KeySequence{"intensityAndElevationStopAtZero", {}, "iiiiiiiiiiiiiiii" "eeeeeeeeeee"},
+        KeySequence{"skyMissingLeavesKeyFiveIdle", {"sky.frag"}, "5431p"},
+        KeySequence{"onlySkyBuiltIsKeyOne", {"vertex_shader.glsl"}, "23451p"}),
     [](const auto& row) { return std::string(row.param.name); });
-
-// --- The picture ---------------------------------------------------------------------------
 
 constexpr Milliseconds kPictureTimeout(15000);
 
@@ -184,7 +156,7 @@ struct TorusViewer {
     }
     std::string startup() const {
         return kAllShadersBuilt + loaded(countStatements(*model, "v"), countStatements(*model, "f")) +
-               ready("Phong (освещение)");
+               ready(kCatalogue[0].name);
     }
     void escape() {
         ASSERT_TRUE(viewer.key("Escape"));

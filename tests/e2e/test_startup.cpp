@@ -11,7 +11,8 @@
 #include <cerrno>
 #include <thread>
 
-#include "e2e/console_text.h"
+#include "support/catalogue.h"
+#include "support/console_text.h"
 #include "support/viewer_session.h"
 
 using namespace console;
@@ -70,7 +71,7 @@ TEST(Startup, transcriptOfAFullStartAndEscape) {
     viewer.workDir().write("cube.obj", kCube);
     viewer.start({"cube.obj"});
     escapeFromReadyViewer(viewer);
-    EXPECT_EQ(viewer.process().out(), kAllShadersBuilt + loaded(8, 6) + ready("Phong (освещение)"));
+    EXPECT_EQ(viewer.process().out(), kAllShadersBuilt + loaded(8, 6) + ready(kCatalogue[0].name));
     EXPECT_EQ(viewer.process().err(), "");
 }
 
@@ -80,7 +81,7 @@ TEST(Startup, onlyTheFirstOfSeveralArgumentsIsTheModel) {
     viewer.workDir().write("other.obj", "v 0 0 0\nf 1 1 1\n");
     viewer.start({"cube.obj", "other.obj", "missing.obj"});
     escapeFromReadyViewer(viewer);
-    EXPECT_EQ(viewer.process().out(), kAllShadersBuilt + loaded(8, 6) + ready("Phong (освещение)"));
+    EXPECT_EQ(viewer.process().out(), kAllShadersBuilt + loaded(8, 6) + ready(kCatalogue[0].name));
 }
 
 TEST(Startup, modelReadThroughAPipeLoadsLikeTheFile) {
@@ -89,7 +90,7 @@ TEST(Startup, modelReadThroughAPipeLoadsLikeTheFile) {
     ASSERT_GT(torus->size(), 65536u) << "should not fit in one pipe buffer";
     const std::string expected = kAllShadersBuilt +
                                  loaded(countStatements(*torus, "v"), countStatements(*torus, "f")) +
-                                 ready("Phong (освещение)");
+                                 ready(kCatalogue[0].name);
 
     ViewerSession fromPipe;
     FifoFeeder feeder(fromPipe.workDir().file("torus.pipe"), *torus);
@@ -168,7 +169,7 @@ TEST_P(Prompt, readsOneLineAfterThePromptBeforeTheWindowOpens) {
     if (c.loads) {
         escapeFromReadyViewer(viewer);
         EXPECT_EQ(viewer.process().out(),
-                  kPrompt + kAllShadersBuilt + loaded(8, 6) + ready("Phong (освещение)"));
+                  kPrompt + kAllShadersBuilt + loaded(8, 6) + ready(kCatalogue[0].name));
     } else {
         EXPECT_EQ(viewer.waitForExit(), 1);
         EXPECT_EQ(viewer.process().out(), kPrompt + kAllShadersBuilt + notLoaded(c.reportedPath));
@@ -190,9 +191,6 @@ INSTANTIATE_TEST_SUITE_P(
 struct MissingShaders {
     const char* name;
     std::vector<std::string> removed;
-    std::string report;                          // standard output before the model report
-    std::string errors;                          // standard error
-    std::optional<std::string> currentShader;    // none: start-up ends with exit code 1
 };
 
 void PrintTo(const MissingShaders& c, std::ostream* os) { *os << c.name; }
@@ -205,60 +203,24 @@ TEST_P(Catalogue, reportsWhatBuiltAndStartsWithTheFirstProgramThatDid) {
     for (const std::string& file : c.removed) viewer.workDir().remove(file);
     viewer.workDir().write("cube.obj", kCube);
     viewer.start({"cube.obj"});
-    if (c.currentShader) {
+    const std::vector<std::string> built = programsWithout(c.removed);
+    if (!built.empty()) {
         escapeFromReadyViewer(viewer);
-        EXPECT_EQ(viewer.process().out(), c.report + loaded(8, 6) + ready(*c.currentShader));
+        EXPECT_EQ(viewer.process().out(), catalogueReport(built) + loaded(8, 6) + ready(built.front()));
+        EXPECT_EQ(viewer.process().err(), openFailures(c.removed));
     } else {
         EXPECT_EQ(viewer.waitForExit(), 1);
-        EXPECT_EQ(viewer.process().out(), c.report);
+        EXPECT_EQ(viewer.process().out(), catalogueReport(built));
+        EXPECT_EQ(viewer.process().err(), openFailures(c.removed) + kNoneBuilt);
     }
-    EXPECT_EQ(viewer.process().err(), c.errors);
-}
-
-std::string repeated(const std::string& text, int times) {
-    std::string all;
-    for (int i = 0; i < times; ++i) all += text;
-    return all;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Startup, Catalogue,
     ::testing::Values(
-        MissingShaders{"skyFragmentMissing",
-                       {"sky.frag"},
-                       "✓ Загружен: Phong (освещение)\n"
-                       "✓ Загружен: Toon (мультяшный)\n"
-                       "✓ Загружен: Normal (нормали)\n"
-                       "✓ Загружен: Wireframe Style\n"
-                       "✗ Ошибка: Sky (небо)\n"
-                       "\nДоступно шейдеров: 4\n",
-                       cannotOpenShader("sky.frag"),
-                       "Phong (освещение)"},
-        MissingShaders{"sharedVertexShaderMissing",
-                       {"vertex_shader.glsl"},
-                       "✗ Ошибка: Phong (освещение)\n"
-                       "✗ Ошибка: Toon (мультяшный)\n"
-                       "✗ Ошибка: Normal (нормали)\n"
-                       "✗ Ошибка: Wireframe Style\n"
-                       "✓ Загружен: Sky (небо)\n"
-                       "\nДоступно шейдеров: 1\n",
-                       repeated(cannotOpenShader("vertex_shader.glsl"), 4),
-                       "Sky (небо)"},
-        MissingShaders{"noShaderFiles",
-                       kShaderFiles,
-                       "✗ Ошибка: Phong (освещение)\n"
-                       "✗ Ошибка: Toon (мультяшный)\n"
-                       "✗ Ошибка: Normal (нормали)\n"
-                       "✗ Ошибка: Wireframe Style\n"
-                       "✗ Ошибка: Sky (небо)\n",
-                       cannotOpenShader("vertex_shader.glsl") + cannotOpenShader("fragment_shader.glsl") +
-                           cannotOpenShader("vertex_shader.glsl") + cannotOpenShader("toon_fragment.glsl") +
-                           cannotOpenShader("vertex_shader.glsl") + cannotOpenShader("normal_fragment.glsl") +
-                           cannotOpenShader("vertex_shader.glsl") +
-                           cannotOpenShader("wireframe_fragment.glsl") +
-                           cannotOpenShader("sky_vertex.glsl") + cannotOpenShader("sky.frag") +
-                           "Не удалось загрузить ни один шейдер!\n",
-                       std::nullopt}),
+        MissingShaders{"skyFragmentMissing", {"sky.frag"}},
+        MissingShaders{"sharedVertexShaderMissing", {"vertex_shader.glsl"}},
+        MissingShaders{"noShaderFiles", kShaderFiles}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "gl/api_trace.h"
+#include "support/catalogue.h"
 #include "support/pictures.h"
 #include "support/viewer_session.h"
 
@@ -167,7 +169,7 @@ TEST_F(CallTrace, meshIsUploadedOnceIntoOneVertexArrayAndTwoStaticBuffers) {
     const std::map<std::string, size_t> uploadCalls = {
         {"glGenVertexArrays", 1}, {"glGenBuffers", 2}, {"glBufferData", 2}, {"glVertexAttribPointer", 2}};
     for (const auto& [name, count] : uploadCalls) EXPECT_EQ(countOf(gl_, name), count) << name;
-    EXPECT_EQ(countOf(gl_, "glLinkProgram"), 5u);
+    EXPECT_EQ(countOf(gl_, "glLinkProgram"), std::size(kCatalogue));
     size_t lastLink = 0, firstClear = gl_.size();
     for (size_t i = 0; i < gl_.size(); ++i) {
         if (gl_[i].name == "glLinkProgram") lastLink = i;

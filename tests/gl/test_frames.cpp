@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/catalogue.h"
 #include "support/pictures.h"
 #include "support/viewer_session.h"
 
@@ -59,12 +61,11 @@ TEST_F(Frames, clearColourSurroundsTheModelDrawnInTheMiddleAtItsProjectedSize) {
 }
 
 TEST_F(Frames, everyProgramDrawsTheSameModelItsOwnWay) {
-    const std::vector<std::pair<std::string, std::string>> programs = {
-        {"2", "Toon (мультяшный)"}, {"3", "Normal (нормали)"}, {"4", "Wireframe Style"}, {"5", "Sky (небо)"}};
     std::vector<Image> pictures = {first_};
-    for (const auto& [key, name] : programs) {
+    for (size_t position = 1; position < std::size(kCatalogue); ++position) {
+        const std::string name = kCatalogue[position].name;
         SCOPED_TRACE(name);
-        ASSERT_TRUE(viewer_.keyAndWaitFor(key, "Активирован шейдер: " + name + "\n"));
+        ASSERT_TRUE(viewer_.keyAndWaitFor(std::to_string(position + 1), "Активирован шейдер: " + name + "\n"));
         auto picture = nextPicture(pictures.back());
         ASSERT_TRUE(picture) << "the picture did not change";
         pictures.push_back(*picture);
@@ -82,7 +83,7 @@ TEST_F(Frames, everyProgramDrawsTheSameModelItsOwnWay) {
                 << "programs " << j + 1 << " and " << i + 1 << " look alike";
     }
 
-    ASSERT_TRUE(viewer_.keyAndWaitFor("1", "Активирован шейдер: Phong (освещение)\n"));
+    ASSERT_TRUE(viewer_.keyAndWaitFor("1", "Активирован шейдер: " + std::string(kCatalogue[0].name) + "\n"));
     auto back = nextPicture(pictures.back());
     ASSERT_TRUE(back);
     EXPECT_EQ(differingPixels(*back, first_), 0u) << "the first program draws differently the second time";

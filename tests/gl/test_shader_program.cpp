@@ -14,6 +14,7 @@
 #include "gl/gl_context.h"
 #include "shader/shader_catalogue.h"
 #include "shader/shader_program.h"
+#include "support/catalogue.h"
 #include "support/viewer_session.h"
 
 using namespace std::string_literals;
@@ -22,7 +23,6 @@ namespace {
 
 testing::Environment* const kGl = testing::AddGlobalTestEnvironment(new GlEnvironment);
 
-const std::string kOpenFailed = "Не удалось открыть файл шейдера: ";
 const std::string kCompileFailed = "Ошибка компиляции шейдера:\n";
 const std::string kLinkFailed = "Ошибка линковки шейдерной программы:\n";
 constexpr size_t kPrintedLogLimit = 511;
@@ -205,30 +205,23 @@ TEST_F(ShaderBuilding, successfulBuildKeepsBothStagesOnlyAsPartOfTheProgram) {
     EXPECT_EQ(stages, (std::set<GLint>{GL_VERTEX_SHADER, GL_FRAGMENT_SHADER}));
 }
 
-// ---- The project's own shader files ----
-
 const std::map<std::string, GLenum> kUniformContract = {
     {"model", GL_FLOAT_MAT4},      {"view", GL_FLOAT_MAT4},      {"projection", GL_FLOAT_MAT4},
     {"lightPos", GL_FLOAT_VEC3},   {"viewPos", GL_FLOAT_VEC3},   {"lightColor", GL_FLOAT_VEC3},
     {"objectColor", GL_FLOAT_VEC3}, {"height", GL_FLOAT},        {"sunElevation", GL_FLOAT},
     {"sunIntensity", GL_FLOAT}};
 
-struct CatalogueEntry {
-    std::string name, vertexPath, fragmentPath;
-};
-
-const std::vector<CatalogueEntry> kCatalogue = {
-    {"Phong (освещение)", "vertex_shader.glsl", "fragment_shader.glsl"},
-    {"Toon (мультяшный)", "vertex_shader.glsl", "toon_fragment.glsl"},
-    {"Normal (нормали)", "vertex_shader.glsl", "normal_fragment.glsl"},
-    {"Wireframe Style", "vertex_shader.glsl", "wireframe_fragment.glsl"},
-    {"Sky (небо)", "sky_vertex.glsl", "sky.frag"},
-};
-
 std::string projectShader(const std::string& name) { return std::string(SHADER_DIR) + "/" + name; }
 
+// The build's list of shader files, which it installs and copies for the tests, is the set of
+// files the catalogue names, in the order of first use.
+TEST(ShaderFileList, namesEveryCatalogueFileOnceInTheOrderOfFirstUse) {
+    EXPECT_EQ(kShaderFiles, catalogueFiles());
+}
+
 TEST_F(ShaderBuilding, everyProjectFileCompilesAsItsStage) {
-    const std::set<std::string> vertexFiles = {"vertex_shader.glsl", "sky_vertex.glsl"};
+    std::set<std::string> vertexFiles;
+    for (const CatalogueEntry& entry : kCatalogue) vertexFiles.insert(entry.vertexFile);
     for (const std::string& file : kShaderFiles) {
         SCOPED_TRACE(file);
         StreamCapture err(std::cerr);
@@ -245,7 +238,7 @@ TEST_F(ShaderBuilding, everyProjectFileCompilesAsItsStage) {
 TEST_F(ShaderBuilding, everyCataloguePairLinksAndTakesOnlyTheContractsInputs) {
     for (const CatalogueEntry& entry : kCatalogue) {
         SCOPED_TRACE(entry.name);
-        const BuildResult r = build(projectShader(entry.vertexPath), projectShader(entry.fragmentPath));
+        const BuildResult r = build(projectShader(entry.vertexFile), projectShader(entry.fragmentFile));
         ASSERT_NE(r.program, 0u) << r.err;
         EXPECT_EQ(r.err, "");
 
@@ -286,8 +279,6 @@ TEST_F(ShaderBuilding, everyCataloguePairLinksAndTakesOnlyTheContractsInputs) {
         EXPECT_EQ(locations.count(0), 1u) << "no input takes the position at location 0";
     }
 }
-
-// ---- The catalogue built by init ----
 
 struct CatalogueCase {
     const char* name;
@@ -350,13 +341,7 @@ TEST_P(CatalogueInit, keepsTheProgramsThatBuildInCatalogueOrder) {
         err = e.text();
     }
 
-    std::string expectedOut;
-    for (const CatalogueEntry& entry : kCatalogue) {
-        const bool built = std::find(c.built.begin(), c.built.end(), entry.name) != c.built.end();
-        expectedOut += (built ? "✓ Загружен: " : "✗ Ошибка: ") + entry.name + "\n";
-    }
-    expectedOut += "\nДоступно шейдеров: " + std::to_string(c.built.size()) + "\n";
-    EXPECT_EQ(out, expectedOut);
+    EXPECT_EQ(out, catalogueReport(c.built));
     EXPECT_EQ(err, c.err);
     EXPECT_EQ(shaderNames, c.built);
     ASSERT_EQ(shaderPrograms.size(), c.built.size());
@@ -365,30 +350,25 @@ TEST_P(CatalogueInit, keepsTheProgramsThatBuildInCatalogueOrder) {
     for (size_t i = 0; i < shaderPrograms.size(); ++i) {
         SCOPED_TRACE(shaderNames[i]);
         EXPECT_EQ(glIsProgram(shaderPrograms[i]), GL_TRUE);
-        const auto entry = std::find_if(kCatalogue.begin(), kCatalogue.end(),
+        const auto entry = std::find_if(std::begin(kCatalogue), std::end(kCatalogue),
                                         [&](const CatalogueEntry& e) { return e.name == shaderNames[i]; });
-        ASSERT_NE(entry, kCatalogue.end());
-        EXPECT_EQ(attachedSource(shaderPrograms[i], GL_VERTEX_SHADER), readFile(projectShader(entry->vertexPath)));
+        ASSERT_NE(entry, std::end(kCatalogue));
+        EXPECT_EQ(attachedSource(shaderPrograms[i], GL_VERTEX_SHADER), readFile(projectShader(entry->vertexFile)));
         EXPECT_EQ(attachedSource(shaderPrograms[i], GL_FRAGMENT_SHADER),
-                  readFile(projectShader(entry->fragmentPath)));
+                  readFile(projectShader(entry->fragmentFile)));
     }
 }
-
-const std::vector<std::string> kAllNames = {"Phong (освещение)", "Toon (мультяшный)", "Normal (нормали)",
-                                            "Wireframe Style", "Sky (небо)"};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CatalogueInit,
     testing::Values(
-        CatalogueCase{"allSevenFiles", {}, {}, kAllNames, ""},
-        CatalogueCase{"skyFragmentMissing", {"sky.frag"}, {},
-                      {kAllNames.begin(), kAllNames.begin() + 4},
-                      kOpenFailed + "sky.frag\n"},
-        CatalogueCase{"sharedVertexStageMissing", {"vertex_shader.glsl"}, {}, {"Sky (небо)"},
-                      kOpenFailed + "vertex_shader.glsl\n" + kOpenFailed + "vertex_shader.glsl\n" + kOpenFailed +
-                          "vertex_shader.glsl\n" + kOpenFailed + "vertex_shader.glsl\n"},
+        CatalogueCase{"everyFile", {}, {}, allPrograms(), ""},
+        CatalogueCase{"skyFragmentMissing", {"sky.frag"}, {}, programsWithout({"sky.frag"}),
+                      openFailures({"sky.frag"})},
+        CatalogueCase{"sharedVertexStageMissing", {"vertex_shader.glsl"}, {},
+                      programsWithout({"vertex_shader.glsl"}), openFailures({"vertex_shader.glsl"})},
         CatalogueCase{"toonFragmentEmptyFailsSilently", {}, {"toon_fragment.glsl"},
-                      {"Phong (освещение)", "Normal (нормали)", "Wireframe Style", "Sky (небо)"}, ""}),
+                      programsWithout({"toon_fragment.glsl"}), ""}),
     [](const testing::TestParamInfo<CatalogueCase>& param) { return std::string(param.param.name); });
 
 // init ends the process when nothing builds, so this one runs the real viewer.
@@ -399,14 +379,8 @@ TEST(CatalogueStartup, noProgramBuildsEndsWithExitCodeOneBeforeTheModelLoads) {
     viewer.start({"tri.obj"});
     ASSERT_EQ(viewer.waitForExit(), 1) << viewer.process().out() << viewer.process().err();
 
-    std::string expectedErr, expectedOut;
-    for (const CatalogueEntry& entry : kCatalogue) {
-        expectedErr += kOpenFailed + entry.vertexPath + "\n" + kOpenFailed + entry.fragmentPath + "\n";
-        expectedOut += "✗ Ошибка: " + entry.name + "\n";
-    }
-    expectedErr += "Не удалось загрузить ни один шейдер!\n";
-    EXPECT_EQ(viewer.process().err(), expectedErr);
-    EXPECT_EQ(viewer.process().out(), expectedOut);
+    EXPECT_EQ(viewer.process().err(), openFailures(kShaderFiles) + kNoneBuilt);
+    EXPECT_EQ(viewer.process().out(), catalogueReport({}));
 }
 
 }  // namespace

@@ -12,54 +12,23 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/console_text.h"
+#include "support/catalogue.h"
 #include "support/viewer_session.h"
+
+using console::loaded;
+using console::notLoaded;
 
 namespace {
 
 const std::string kTriangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
-const char* const kOpenFailure = "Не удалось открыть файл шейдера: ";
-
-struct CatalogueEntry {
-    const char* name;
-    const char* vertexFile;
-    const char* fragmentFile;
-};
-constexpr CatalogueEntry kCatalogue[] = {
-    {"Phong (освещение)", "vertex_shader.glsl", "fragment_shader.glsl"},
-    {"Toon (мультяшный)", "vertex_shader.glsl", "toon_fragment.glsl"},
-    {"Normal (нормали)", "vertex_shader.glsl", "normal_fragment.glsl"},
-    {"Wireframe Style", "vertex_shader.glsl", "wireframe_fragment.glsl"},
-    {"Sky (небо)", "sky_vertex.glsl", "sky.frag"},
-};
-using Built = std::array<bool, 5>;
-constexpr Built kAllBuilt = {true, true, true, true, true};
-
-// The catalogue report on standard output for the programs that built.
-std::string catalogueReport(const Built& built) {
-    std::string out;
-    int count = 0;
-    for (size_t i = 0; i < built.size(); ++i) {
-        out += std::string(built[i] ? "✓ Загружен: " : "✗ Ошибка: ") + kCatalogue[i].name + "\n";
-        count += built[i];
-    }
-    return count == 0 ? out : out + "\nДоступно шейдеров: " + std::to_string(count) + "\n";
-}
-
-std::string loadReport(size_t vertices, size_t faces) {
-    return "Модель загружена успешно!\nВершин: " + std::to_string(vertices) +
-           "\nГраней: " + std::to_string(faces) + "\n";
-}
-
-std::string notFoundReport(const std::string& path) {
-    return "Модель '" + path + "' не найдена!\nНе удалось загрузить модель.\n";
-}
+const std::vector<std::string> kAllBuilt = allPrograms();
 
 void makeDirectory(const TempDir& dir, const std::string& name) {
     dir.remove(name);
@@ -201,11 +170,11 @@ TEST_P(BrokenModelPath, loadsOrIsReportedNotFound) {
     const std::string catalogue = catalogueReport(kAllBuilt);
     if (c.counts) {
         EXPECT_EQ(o.exitCode, 0);
-        EXPECT_EQ(o.out.rfind(catalogue + loadReport(c.counts->first, c.counts->second), 0), 0u)
+        EXPECT_EQ(o.out.rfind(catalogue + loaded(c.counts->first, c.counts->second), 0), 0u)
             << o.out;
     } else {
         EXPECT_EQ(o.exitCode, 1);
-        EXPECT_EQ(o.out, catalogue + notFoundReport(path));
+        EXPECT_EQ(o.out, catalogue + notLoaded(path));
     }
     EXPECT_EQ(o.err, "");
 }
@@ -246,7 +215,7 @@ TEST(ModelFromAPipe, loadsLikeTheSameFile) {
     });
     writer.join();
     EXPECT_EQ(o.exitCode, 0);
-    EXPECT_EQ(o.out.rfind(catalogueReport(kAllBuilt) + loadReport(20000, 9999), 0), 0u) << o.out;
+    EXPECT_EQ(o.out.rfind(catalogueReport(kAllBuilt) + loaded(20000, 9999), 0), 0u) << o.out;
     EXPECT_EQ(o.err, "");
 }
 
@@ -260,26 +229,13 @@ struct BrokenShaders {
     const char* name;
     void (*arrange)(const TempDir& dir);
     bool unprivileged;  // the case needs a user without root's rights
-    Built built;
+    std::vector<std::string> built;  // the programs that build
     std::string err;          // standard error, exactly, or its start when compileLog is set
     bool compileLog = false;  // err is followed by the GL compiler's log
 };
 void PrintTo(const BrokenShaders& c, std::ostream* os) { *os << c.name; }
 
-std::string openFailures(std::initializer_list<const char*> files) {
-    std::string out;
-    for (const char* f : files) out += kOpenFailure + std::string(f) + "\n";
-    return out;
-}
-
-std::string everyFileOpenFailure() {
-    std::string out;
-    for (const CatalogueEntry& e : kCatalogue) out += openFailures({e.vertexFile, e.fragmentFile});
-    return out;
-}
-
-constexpr Built kAllButSky = {true, true, true, true, false};
-const std::string kNoneBuilt = "Не удалось загрузить ни один шейдер!\n";
+const std::vector<std::string> kAllButSky = programsWithout({"sky.frag"});
 
 const BrokenShaders kBrokenShaders[] = {
     {"skyFragmentMissing", [](const TempDir& dir) { dir.remove("sky.frag"); }, false, kAllButSky,
@@ -318,9 +274,7 @@ const BrokenShaders kBrokenShaders[] = {
      false, kAllBuilt, ""},
     {"sharedVertexStageIsADirectory",
      [](const TempDir& dir) { makeDirectory(dir, "vertex_shader.glsl"); }, false,
-     {false, false, false, false, true},
-     openFailures({"vertex_shader.glsl", "vertex_shader.glsl", "vertex_shader.glsl",
-                   "vertex_shader.glsl"})},
+     programsWithout({"vertex_shader.glsl"}), openFailures({"vertex_shader.glsl"})},
     {"everyFileEmpty",
      [](const TempDir& dir) {
          for (const std::string& name : kShaderFiles) dir.write(name, "");
@@ -330,7 +284,7 @@ const BrokenShaders kBrokenShaders[] = {
      [](const TempDir& dir) {
          for (const std::string& name : kShaderFiles) makeDirectory(dir, name);
      },
-     false, {}, everyFileOpenFailure() + kNoneBuilt},
+     false, {}, openFailures(catalogueFiles()) + kNoneBuilt},
 };
 
 class BrokenShaderFiles : public testing::TestWithParam<BrokenShaders> {};
@@ -345,11 +299,11 @@ TEST_P(BrokenShaderFiles, leaveOutTheirProgramsOrEndTheStartUp) {
     c.arrange(viewer.workDir());
     ASSERT_FALSE(testing::Test::HasFatalFailure());
 
-    const bool anyBuilt = c.built != Built{};
+    const bool anyBuilt = !c.built.empty();
     const Outcome o = runViewer(viewer, *prefix, {"model.obj"}, anyBuilt);
     if (anyBuilt) {
         EXPECT_EQ(o.exitCode, 0);
-        EXPECT_EQ(o.out.rfind(catalogueReport(c.built) + loadReport(3, 1), 0), 0u) << o.out;
+        EXPECT_EQ(o.out.rfind(catalogueReport(c.built) + loaded(3, 1), 0), 0u) << o.out;
     } else {
         EXPECT_EQ(o.exitCode, 1);
         EXPECT_EQ(o.out, catalogueReport(c.built));
@@ -368,6 +322,9 @@ INSTANTIATE_TEST_SUITE_P(Broken, BrokenShaderFiles, testing::ValuesIn(kBrokenSha
                          });
 
 }  // namespace
+
+using console::loaded;
+using console::notLoaded;
 
 namespace {
 
@@ -412,9 +369,9 @@ TEST_P(ClosedStandardStreams, startDrawAndEndAsUsual) {
     if (std::string(c.redirection) == ">&-") {
         EXPECT_EQ(out, "");
     } else if (c.withModel) {
-        EXPECT_EQ(out.rfind(catalogueReport(kAllBuilt) + loadReport(3, 1), 0), 0u) << out;
+        EXPECT_EQ(out.rfind(catalogueReport(kAllBuilt) + loaded(3, 1), 0), 0u) << out;
     } else {
-        EXPECT_EQ(out, "Введите путь к OBJ файлу: " + catalogueReport(kAllBuilt) + notFoundReport(""));
+        EXPECT_EQ(out, "Введите путь к OBJ файлу: " + catalogueReport(kAllBuilt) + notLoaded(""));
     }
 }
 
@@ -497,7 +454,7 @@ TEST(MemoryLimits, endInAClearMessageOrTheDrawnModel) {
         const std::string rest = out.substr(catalogueReport(kAllBuilt).size());
         if (drawn) {
             endings.push_back(Ending::drawn);
-            EXPECT_EQ(rest.rfind(loadReport(kGridVertices, kGridFaces), 0), 0u) << rest;
+            EXPECT_EQ(rest.rfind(loaded(kGridVertices, kGridFaces), 0), 0u) << rest;
             if (share >= 2.0) {
                 EXPECT_EQ(code, 0);
             }
@@ -506,7 +463,7 @@ TEST(MemoryLimits, endInAClearMessageOrTheDrawnModel) {
             EXPECT_EQ(code, 1);
         } else {
             endings.push_back(Ending::notInGraphicsMemory);
-            EXPECT_EQ(rest.rfind(loadReport(kGridVertices, kGridFaces) + notPlaced, 0), 0u) << rest;
+            EXPECT_EQ(rest.rfind(loaded(kGridVertices, kGridFaces) + notPlaced, 0), 0u) << rest;
             const std::string failed = "Не удалось загрузить модель.\n";
             EXPECT_EQ(rest.substr(rest.size() - std::min(rest.size(), failed.size())), failed);
             EXPECT_EQ(code, 1);

@@ -8,6 +8,8 @@
 #include <random>
 #include <string>
 
+#include "support/catalogue.h"
+#include "support/console_text.h"
 #include "support/viewer_session.h"
 
 namespace {
@@ -154,11 +156,10 @@ TEST_P(HostileModelFile, loadsWithItsCountsAndEndsCleanlyOnEscape) {
     EXPECT_EQ(viewer.waitForExit(), 0);
 
     const std::string& out = viewer.process().out();
-    EXPECT_NE(out.find("\nДоступно шейдеров: 5\nМодель загружена успешно!\nВершин: " +
-                       std::to_string(vertices) + "\nГраней: " + std::to_string(faces) + "\n"),
-              std::string::npos)
+    EXPECT_NE(out.find(console::kAllShadersBuilt + console::loaded(vertices, faces)), std::string::npos)
         << out;
-    EXPECT_NE(out.find("\nТекущий шейдер: Phong (освещение)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nТекущий шейдер: " + std::string(kCatalogue[0].name) + "\n"), std::string::npos)
+        << out;
     EXPECT_EQ(viewer.process().err(), "");
 }
 

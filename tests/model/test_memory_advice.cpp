@@ -60,10 +60,19 @@ Mapping mappingOf(const void* address) {
 
 int hugePageEligible(const void* address) { return mappingOf(address).hugePages; }
 
-// The checks need the kernel to hand out huge pages on request only.
-bool hugePagesOnRequestOnly() {
+// The checks need the kernel to hand out huge pages on request only: under "always" every
+// large mapping gets them unasked and under "never" none does, so the advice changes nothing
+// that could be seen. Empty when the checks can run, else why not.
+std::string whyNoHugePageCheck() {
     static const int anyMapping = 0;
-    return hugePageMode() == "madvise" && hugePageEligible(&anyMapping) >= 0;
+    const std::string mode = hugePageMode();
+    if (mode.empty()) return "the kernel has no transparent huge pages";
+    if (mode != "madvise")
+        return "the kernel's huge-page mode is '" + mode +
+               "', not 'madvise': huge pages come without asking or not at all, so advice makes no "
+               "difference to check";
+    if (hugePageEligible(&anyMapping) < 0) return "smaps does not say which mappings may get huge pages";
+    return "";
 }
 
 // The room works through glibc's allocator, which a sanitizer replaces with its own.
@@ -75,7 +84,7 @@ constexpr bool kGlibcAllocator =
 #endif
 
 TEST(FreshMemory, largeRangesAreAdvisedForHugePagesAndSmallOnesLeftAlone) {
-    if (!hugePagesOnRequestOnly()) GTEST_SKIP() << "huge pages are not given on request here";
+    if (const std::string why = whyNoHugePageCheck(); !why.empty()) GTEST_SKIP() << why;
     for (size_t bytes : {kLargeListBytes, kLargeListBytes - 4096}) {
         SCOPED_TRACE(bytes);
         void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -88,7 +97,7 @@ TEST(FreshMemory, largeRangesAreAdvisedForHugePagesAndSmallOnesLeftAlone) {
 }
 
 TEST(FreshMemory, aRoomServesLargeBlocksFromHugePagesOnTheHeapUntilItEnds) {
-    if (!hugePagesOnRequestOnly()) GTEST_SKIP() << "huge pages are not given on request here";
+    if (const std::string why = whyNoHugePageCheck(); !why.empty()) GTEST_SKIP() << why;
     if (!kGlibcAllocator) GTEST_SKIP() << "glibc's allocator is not the one in use";
     letLargeBlocksBeReused();
     constexpr size_t kCopy = 40 * kMiB;  // past the largest block glibc keeps on its heap

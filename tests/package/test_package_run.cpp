@@ -7,6 +7,7 @@
 #include <string>
 
 #include "package/package_tools.h"
+#include "support/catalogue.h"
 #include "support/x_server.h"
 
 namespace {
@@ -33,8 +34,8 @@ TEST(UnpackedPackage, launcherOpensAModelByARelativePathFromAnotherDirectory) {
     ASSERT_TRUE(x.xdotool({"mousemove", "--window", *window, "400", "300"}));
     ASSERT_TRUE(x.xdotool({"key", "--clearmodifiers", "Escape"}));
     EXPECT_EQ(viewer.wait(kViewerTimeout), 0) << viewer.err();
-    // All five programs building shows that the shaders were found in the unpacked tree.
-    EXPECT_NE(viewer.out().find("Доступно шейдеров: 5\n"), std::string::npos) << viewer.out();
+    // Every program building shows that the shaders were found in the unpacked tree.
+    EXPECT_NE(viewer.out().find(catalogueReport(allPrograms())), std::string::npos) << viewer.out();
     EXPECT_NE(viewer.out().find("Модель загружена успешно!\nВершин: 3\nГраней: 1\n"), std::string::npos)
         << viewer.out();
 }

@@ -9,9 +9,18 @@
 #include <fstream>
 #include <sstream>
 
-const std::vector<std::string> kShaderFiles = {
-    "vertex_shader.glsl",      "fragment_shader.glsl", "toon_fragment.glsl", "normal_fragment.glsl",
-    "wireframe_fragment.glsl", "sky_vertex.glsl",      "sky.frag"};
+namespace {
+
+std::vector<std::string> words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> all;
+    for (std::string word; in >> word;) all.push_back(word);
+    return all;
+}
+
+}  // namespace
+
+const std::vector<std::string> kShaderFiles = words(SHADER_FILE_NAMES);
 
 TempDir::TempDir() {
     char pattern[] = "/tmp/obj_viewer_test.XXXXXX";

@@ -28,7 +28,7 @@ private:
     std::string path_;
 };
 
-// The seven shader file names, in catalogue order of first use.
+// The shader file names of the build's list, in catalogue order of first use.
 extern const std::vector<std::string> kShaderFiles;
 
 // The contents of a file, or nullopt when it cannot be read.

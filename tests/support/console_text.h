@@ -4,21 +4,19 @@
 #include <sstream>
 #include <string>
 
+#include "support/catalogue.h"
+
 namespace console {
 
 inline const std::string kPrompt = "Введите путь к OBJ файлу: ";
 
 inline const std::string kHelpText =
-    "\n=== УПРАВЛЕНИЕ ===\n"
-    "Мышь:\n"
-    "  - Левая кнопка: вращение модели\n"
-    "  - Правая кнопка: приближение/отдаление\n"
-    "\nШейдеры:\n"
-    "  - 1: Phong (классическое освещение)\n"
-    "  - 2: Toon (мультяшный)\n"
-    "  - 3: Normal (нормали)\n"
-    "  - 4: Wireframe\n"
-    "  - 5: Sky (небо)\n"
+    std::string("\n=== УПРАВЛЕНИЕ ===\n"
+                "Мышь:\n"
+                "  - Левая кнопка: вращение модели\n"
+                "  - Правая кнопка: приближение/отдаление\n"
+                "\nШейдеры:\n") +
+    digitKeyHelp() +
     "\nПараметры неба (шейдер Sky):\n"
     "  - h/H: уменьшить/увеличить высоту\n"
     "  - e/E: уменьшить/увеличить угол солнца\n"
@@ -28,13 +26,7 @@ inline const std::string kHelpText =
     "  - W: каркасный режим\n"
     "  - ESC: выход\n";
 
-inline const std::string kAllShadersBuilt =
-    "✓ Загружен: Phong (освещение)\n"
-    "✓ Загружен: Toon (мультяшный)\n"
-    "✓ Загружен: Normal (нормали)\n"
-    "✓ Загружен: Wireframe Style\n"
-    "✓ Загружен: Sky (небо)\n"
-    "\nДоступно шейдеров: 5\n";
+inline const std::string kAllShadersBuilt = catalogueReport(allPrograms());
 
 inline std::string loaded(size_t vertices, size_t faces) {
     return "Модель загружена успешно!\nВершин: " + std::to_string(vertices) +
@@ -48,10 +40,6 @@ inline std::string notLoaded(const std::string& path) {
 // What follows a successful load: the controls and the program drawn first.
 inline std::string ready(const std::string& currentShader) {
     return kHelpText + "\nТекущий шейдер: " + currentShader + "\n";
-}
-
-inline std::string cannotOpenShader(const std::string& file) {
-    return "Не удалось открыть файл шейдера: " + file + "\n";
 }
 
 // The number of lines of an OBJ text whose first word is `keyword`.

@@ -1,0 +1,85 @@
+// The files of a fitting: an input that can be read from its start as often as needed, and the
+// fitted copy on its way out. Plain POSIX calls that retry when a signal interrupts them.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+
+#include "fit/fit_files.h"
+
+namespace fit {
+
+constexpr size_t kChunkBytes = size_t(1) << 20;  // what one read asks for
+
+// The failure of `action` on `file`, with the errno value of the call that just failed.
+Failure failed(const std::string& file, const char* action);
+
+// Writes all of [data, data + size) to fd; false when a write fails.
+bool writeAll(int fd, const char* data, size_t size);
+
+// read() and pread() that retry when a signal interrupts them.
+ssize_t readSome(int fd, char* data, size_t size);
+ssize_t preadSome(int fd, char* data, size_t size, off_t offset);
+
+// An input that can be read from its start as often as needed: a regular file as it is, any
+// other stream (standard input, a pipe) spooled first into an unlinked temporary file in
+// $TMPDIR (or /tmp).
+class Input {
+public:
+    Input() = default;
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+    ~Input();
+
+    // Opens `path` ("-" for standard input); false with `failure` set when it cannot be opened,
+    // read or spooled.
+    bool open(const std::string& path, Failure& failure);
+
+    int fd() const { return fd_; }
+    off_t start() const { return start_; }  // where the content begins in fd
+    off_t end() const { return end_; }
+    const std::string& name() const { return name_; }  // the name messages give it
+
+private:
+    bool spool(Failure& failure);
+
+    std::string name_;
+    int fd_ = -1;
+    off_t start_ = 0;
+    off_t end_ = 0;
+};
+
+// The fitted copy on its way out: buffered, and for a missing or regular output file kept under
+// a temporary name beside it until finish puts it in place. Destroyed unfinished, it removes
+// the temporary file.
+class Output {
+public:
+    Output() = default;
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+    ~Output() { discard(); }
+
+    // Opens `path` ("-" for standard output): a temporary file with the mode the output keeps
+    // or a new file gets, or the path itself when it is neither missing nor a regular file.
+    bool open(const std::string& path, Failure& failure);
+
+    // What the next flush writes.
+    std::string& buffer() { return buffer_; }
+
+    // Writes the buffer and empties it; false with `failure` set when that fails.
+    bool flush(Failure& failure);
+
+    // Writes what is left and puts the file in place.
+    bool finish(Failure& failure);
+
+private:
+    void discard();
+
+    std::string name_, finalPath_, tempPath_;
+    int fd_ = -1;
+    std::string buffer_;
+};
+
+}  // namespace fit
