@@ -39,7 +39,7 @@ bool load(const std::string& path) {
     std::vector<Face> faces;
     if (parseObjFile(path, ObjLists{vertices, normals, texCoords, faces}) != ObjReadStatus::ok)
         return false;
-    std::vector<float> vertexData, normalData;
+    FloatArray vertexData, normalData;
     triangulateFaces(vertices, normals, faces, vertexData, normalData);
     return !vertexData.empty();
 }
