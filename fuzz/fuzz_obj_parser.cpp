@@ -102,7 +102,7 @@ void requireSameFaces(const std::vector<Face>& got, const std::vector<ReferenceF
 struct Lists {
     std::vector<Vec3> vertices, normals, texCoords;
     std::vector<Face> faces;
-    ObjLists refs() { return {vertices, normals, texCoords, faces}; }
+    ObjLists refs() { return ObjLists::of(*this); }
 };
 
 void requireSameLists(const Lists& got, const ReferenceModel& expected, const char* what) {

@@ -29,21 +29,19 @@ size_t byteOrderMarkLength(const char* p, size_t size) {
 // Remembers the lists' sizes so that a failed read can leave them as they were.
 class ListSizes {
 public:
-    explicit ListSizes(const ObjLists& lists)
-        : vertices_(lists.vertices.size()),
-          normals_(lists.normals.size()),
-          texCoords_(lists.texCoords.size()),
-          faces_(lists.faces.size()) {}
+    explicit ListSizes(const ObjLists& lists) {
+        lists.forEach([this](const auto& list) { sizes_.push_back(list.size()); });
+    }
 
-    void restore(ObjLists& lists) const {
-        lists.vertices.resize(vertices_, Vec3(0, 0, 0));
-        lists.normals.resize(normals_, Vec3(0, 0, 0));
-        lists.texCoords.resize(texCoords_, Vec3(0, 0, 0));
-        lists.faces.resize(faces_);
+    void restore(const ObjLists& lists) const {
+        size_t i = 0;
+        lists.forEach([&](auto& list) {
+            list.erase(list.begin() + static_cast<ptrdiff_t>(sizes_[i++]), list.end());
+        });
     }
 
 private:
-    size_t vertices_, normals_, texCoords_, faces_;
+    std::vector<size_t> sizes_;
 };
 
 // Hands [begin, end) to the parser: a line left unfinished by the text before is ended at the

@@ -32,6 +32,21 @@ struct ObjLists {
     std::vector<Vec3>& normals;
     std::vector<Vec3>& texCoords;
     std::vector<Face>& faces;
+
+    // The lists of anything that holds them under these names, such as an OBJModel.
+    template <typename Holder>
+    static ObjLists of(Holder& holder) {
+        return {holder.vertices, holder.normals, holder.texCoords, holder.faces};
+    }
+
+    // Calls f on each list in turn, for code that treats them all alike.
+    template <typename F>
+    void forEach(F&& f) const {
+        f(vertices);
+        f(normals);
+        f(texCoords);
+        f(faces);
+    }
 };
 
 // Parses a whole OBJ text held in memory. The last line needs no line feed.

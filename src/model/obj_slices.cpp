@@ -43,7 +43,7 @@ struct SliceLists {
     std::vector<Vec3> vertices, normals, texCoords;
     std::vector<Face> faces;
     std::vector<RelativeIndex> relative;
-    ObjLists lists() { return {vertices, normals, texCoords, faces}; }
+    ObjLists lists() { return ObjLists::of(*this); }
 };
 
 // Each slice is moved into the merged list and freed before the next, so that the memory of

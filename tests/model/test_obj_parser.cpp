@@ -64,7 +64,7 @@ struct Lists {
 struct Model {
     std::vector<Vec3> vertices, normals, texCoords;
     std::vector<Face> faces;
-    ObjLists lists() { return {vertices, normals, texCoords, faces}; }
+    ObjLists lists() { return ObjLists::of(*this); }
 };
 
 Indices toVector(const IndexList& list) { return Indices(list.begin(), list.end()); }
