@@ -35,12 +35,10 @@ double nowSeconds() {
 
 // The viewer's load without the upload; true when the file could be read.
 bool load(const std::string& path) {
-    std::vector<Vec3> vertices, normals, texCoords;
-    std::vector<Face> faces;
-    if (parseObjFile(path, ObjLists{vertices, normals, texCoords, faces}) != ObjReadStatus::ok)
-        return false;
+    ObjListSet m;
+    if (parseObjFile(path, m.lists()) != ObjReadStatus::ok) return false;
     FloatArray vertexData, normalData;
-    triangulateFaces(vertices, normals, faces, vertexData, normalData);
+    triangulateFaces(m.vertices, m.normals, m.faces, vertexData, normalData);
     return !vertexData.empty();
 }
 

@@ -99,11 +99,7 @@ void requireSameFaces(const std::vector<Face>& got, const std::vector<ReferenceF
     }
 }
 
-struct Lists {
-    std::vector<Vec3> vertices, normals, texCoords;
-    std::vector<Face> faces;
-    ObjLists refs() { return ObjLists::of(*this); }
-};
+using Lists = ObjListSet;
 
 void requireSameLists(const Lists& got, const ReferenceModel& expected, const char* what) {
     requireSameVectors(got.vertices, expected.vertices, what);
@@ -141,10 +137,10 @@ FileReading fileReadingFor(const uint8_t* data, size_t size) {
 void checkSlices(int fd, const uint8_t* data, size_t size, size_t blockSize,
                  const ReferenceModel& expected) {
     Lists sliced;
-    parseObjText(kEarlierEntries, sliced.refs());
+    parseObjText(kEarlierEntries, sliced.lists());
     const unsigned slices = 2 + data[size / 4] % 3u;  // threads cost the fuzzer dearly
     const ObjReadStatus status = parseObjFileInSlices("/proc/self/fd/" + std::to_string(fd),
-                                                      sliced.refs(), slices, blockSize);
+                                                      sliced.lists(), slices, blockSize);
     require(status == ObjReadStatus::ok, "an in-memory file could not be read in slices");
     requireSameLists(sliced, expected, "parseObjFileInSlices");
 }
@@ -160,7 +156,7 @@ void checkFileReading(const uint8_t* data, size_t size) {
     }
     const FileReading reading = fileReadingFor(data, size);
     Lists lists;
-    parseObjText(kEarlierEntries, lists.refs());
+    parseObjText(kEarlierEntries, lists.lists());
     ReferenceModel expected;
     referenceParse(kEarlierEntries, expected);
     const bool fails = reading.plan.failAfter < size;
@@ -169,7 +165,7 @@ void checkFileReading(const uint8_t* data, size_t size) {
     ObjReadStatus status;
     {
         const ScopedReadPlan planned(fd, reading.plan);
-        status = parseObjFile("/proc/self/fd/" + std::to_string(fd), lists.refs(), reading.blockSize);
+        status = parseObjFile("/proc/self/fd/" + std::to_string(fd), lists.lists(), reading.blockSize);
         require(planned.used(), "parseObjFile no longer reads through read(), which read_faults.cpp wraps");
     }
     require(status == (fails ? ObjReadStatus::cannotRead : ObjReadStatus::ok),
@@ -202,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReferenceModel expected;
     referenceParse(text, expected);
     Lists lists;
-    parseObjText(text, lists.refs());
+    parseObjText(text, lists.lists());
     requireSameLists(lists, expected, "parseObjText");
 
     // Every fourth input also goes through the file reader, which costs system calls.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 #include <new>
+#include <type_traits>
 
 #include "model/memory_advice.h"
 #include "model/load_workers.h"
@@ -97,10 +98,8 @@ bool OBJModel::uploadTriangles() {
 
 void OBJModel::release() {
     loaded = false;
-    vertices = {};
-    normals = {};
-    texCoords = {};
-    faces = {};
+    ObjLists::of(*this).forEach(
+        [](auto& list) { std::remove_reference_t<decltype(list)>().swap(list); });
     vertexData = {};
     normalData = {};
 }

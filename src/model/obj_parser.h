@@ -47,6 +47,22 @@ struct ObjLists {
         f(texCoords);
         f(faces);
     }
+
+    // Calls f on each list of `a` with the same list of `b`.
+    template <typename F>
+    static void forEachPair(const ObjLists& a, const ObjLists& b, F&& f) {
+        f(a.vertices, b.vertices);
+        f(a.normals, b.normals);
+        f(a.texCoords, b.texCoords);
+        f(a.faces, b.faces);
+    }
+};
+
+// The four lists held by value, for a parse that fills no model: a slice of a file, a test.
+struct ObjListSet {
+    std::vector<Vec3> vertices, normals, texCoords;
+    std::vector<Face> faces;
+    ObjLists lists() { return ObjLists::of(*this); }
 };
 
 // Parses a whole OBJ text held in memory. The last line needs no line feed.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "model/load_workers.h"
@@ -39,28 +40,30 @@ bool lineStartFrom(int fd, uint64_t at, uint64_t size, uint64_t& start) {
 }
 
 // The lists of one slice after the first, and where its relative indices were resolved.
-struct SliceLists {
-    std::vector<Vec3> vertices, normals, texCoords;
-    std::vector<Face> faces;
+struct SliceLists : ObjListSet {
     std::vector<RelativeIndex> relative;
-    ObjLists lists() { return ObjLists::of(*this); }
 };
 
-// Each slice is moved into the merged list and freed before the next, so that the memory of
+// Each slice is moved into the merged lists and freed before the next, so that the memory of
 // the lists never holds much more than one copy: reserved pages are only taken when written,
 // and each slice's range is first written on every core just before its entries arrive.
-template <typename T>
-void appendSlices(std::vector<T>& into, std::vector<SliceLists>& slices,
-                  std::vector<T> SliceLists::*list, unsigned workers) {
-    size_t total = into.size();
-    for (SliceLists& s : slices) total += (s.*list).size();
-    into.reserve(total);
-    for (SliceLists& s : slices) {
-        std::vector<T>& part = s.*list;
-        touchPagesInParallel(into.data() + into.size(), part.size() * sizeof(T), workers);
-        into.insert(into.end(), std::make_move_iterator(part.begin()),
-                    std::make_move_iterator(part.end()));
-        std::vector<T>().swap(part);
+void appendSlices(const ObjLists& into, std::vector<SliceLists>& slices, unsigned workers) {
+    std::vector<size_t> totals;
+    into.forEach([&](const auto& list) { totals.push_back(list.size()); });
+    for (SliceLists& slice : slices) {
+        size_t i = 0;
+        ObjLists::forEachPair(into, slice.lists(),
+                              [&](auto&, auto& part) { totals[i++] += part.size(); });
+    }
+    size_t i = 0;
+    into.forEach([&](auto& list) { list.reserve(totals[i++]); });
+    for (SliceLists& slice : slices) {
+        ObjLists::forEachPair(into, slice.lists(), [&](auto& list, auto& part) {
+            touchPagesInParallel(list.data() + list.size(), part.size() * sizeof(part[0]), workers);
+            list.insert(list.end(), std::make_move_iterator(part.begin()),
+                        std::make_move_iterator(part.end()));
+            std::remove_reference_t<decltype(part)>().swap(part);
+        });
     }
 }
 
@@ -118,9 +121,6 @@ bool parseSlices(int fd, uint64_t size, ObjLists lists, unsigned slices, size_t 
         before[2] += slice.normals.size();
         std::vector<RelativeIndex>().swap(slice.relative);
     }
-    appendSlices(lists.vertices, later, &SliceLists::vertices, slices);
-    appendSlices(lists.normals, later, &SliceLists::normals, slices);
-    appendSlices(lists.texCoords, later, &SliceLists::texCoords, slices);
-    appendSlices(lists.faces, later, &SliceLists::faces, slices);
+    appendSlices(lists, later, slices);
     return true;
 }

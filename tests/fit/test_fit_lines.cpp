@@ -80,14 +80,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "vn 0 0 1\nvt 1 2\nf 1 2 3\n"},
         FitCase{"emptyText", "", UpAxis::y, ""}));
 
-struct Parsed {
-    std::vector<Vec3> vertices, normals, texCoords;
-    std::vector<Face> faces;
-};
+using Parsed = ObjListSet;
 
 Parsed parse(const std::string& text) {
     Parsed p;
-    parseObjText(text, {p.vertices, p.normals, p.texCoords, p.faces});
+    parseObjText(text, p.lists());
     return p;
 }
 

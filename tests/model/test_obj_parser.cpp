@@ -61,11 +61,7 @@ struct Lists {
 };
 
 // The parser's own output types, appended to by parseObjText and parseObjFile.
-struct Model {
-    std::vector<Vec3> vertices, normals, texCoords;
-    std::vector<Face> faces;
-    ObjLists lists() { return ObjLists::of(*this); }
-};
+using Model = ObjListSet;
 
 Indices toVector(const IndexList& list) { return Indices(list.begin(), list.end()); }
 
