@@ -83,7 +83,7 @@ constexpr bool kGlibcAllocator =
     false;
 #endif
 
-TEST(FreshMemory, largeRangesAreAdvisedForHugePagesAndSmallOnesLeftAlone) {
+TEST(MemoryAdvice, largeRangesAreAdvisedForHugePagesAndSmallOnesLeftAlone) {
     if (const std::string why = whyNoHugePageCheck(); !why.empty()) GTEST_SKIP() << why;
     for (size_t bytes : {kLargeListBytes, kLargeListBytes - 4096}) {
         SCOPED_TRACE(bytes);
@@ -96,7 +96,7 @@ TEST(FreshMemory, largeRangesAreAdvisedForHugePagesAndSmallOnesLeftAlone) {
     }
 }
 
-TEST(FreshMemory, aRoomServesLargeBlocksFromHugePagesOnTheHeapUntilItEnds) {
+TEST(MemoryAdvice, aRoomServesLargeBlocksFromHugePagesOnTheHeapUntilItEnds) {
     if (const std::string why = whyNoHugePageCheck(); !why.empty()) GTEST_SKIP() << why;
     if (!kGlibcAllocator) GTEST_SKIP() << "glibc's allocator is not the one in use";
     letLargeBlocksBeReused();
