@@ -55,7 +55,7 @@ for group in "$@"; do
     installed "$pkg" || [[ " ${wanted[*]} " == *" $pkg "* ]] || missing+=("$pkg")
   done
   [[ ${#missing[@]} -eq 0 ]] && continue
-  echo "Missing $(purpose_of "$group"): ${missing[*]}"
+  echo "Missing packages $(purpose_of "$group"): ${missing[*]}"
   wanted+=("${missing[@]}")
 done
 [[ ${#wanted[@]} -eq 0 ]] && exit 0

@@ -109,6 +109,10 @@ TEST_F(DebianPackage, controlFieldsNameItsVersionAndArchitecture) {
     EXPECT_EQ(controlField("Architecture") + "\n", arch.out);
     EXPECT_FALSE(controlField("Maintainer").empty());
     EXPECT_FALSE(controlField("Description").empty());
+    UnpackedPackage tree;
+    ASSERT_TRUE(tree.ok()) << tree.error();
+    const CommandResult version = runCommand({tree.file(kLauncher), "--version"});
+    EXPECT_EQ(version.out, "obj_viewer_shader " + controlField("Version") + "\n") << version.err;
 }
 
 // What apt-get must pull in: the package of every library that a packaged program links.
