@@ -61,5 +61,6 @@ wait_for "the viewer did not end after ESC" "" viewer_gone
 status=0
 wait "$viewer_pid" || status=$?
 viewer_pid=""
+echo "The viewer printed:"
 cat "$session_work/out"
 [[ $status -eq 0 ]] || fail "the viewer exited with status $status after ESC"
