@@ -70,9 +70,10 @@ public:
         return spool(failure);
     }
 
-    // Calls f(line, lineFeed, withLineFeed, firstLine) for each line, from the start.
-    template <class F>
-    bool forEachLine(F&& f, Failure& failure) {
+    // Calls f(line, lineFeed, withLineFeed, firstLine) for each line, from the start, and
+    // pieceDone() whenever the memory of the lines handed over so far is about to be reused.
+    template <class F, class G>
+    bool forEachLine(F&& f, G&& pieceDone, Failure& failure) {
         if (::lseek(fd_, start_, SEEK_SET) < 0) {
             failure = failed(name_, "не удаётся прочитать");
             return false;
@@ -90,10 +91,15 @@ public:
             const char* const begin = buffer.data();
             const char* const end = begin + held + static_cast<size_t>(n);
             if (n == 0) {
-                forLastLine(begin, end, atStart, f);
+                forLastLine(begin, end, atStart, [&](const char* line, const char* lineFeed,
+                                                     bool withLineFeed, bool firstLine) {
+                    f(line, lineFeed, withLineFeed, firstLine);
+                    pieceDone();
+                });
                 return true;
             }
             const char* const tail = forEachCompleteLine(begin, end, atStart, f);
+            pieceDone();
             held = static_cast<size_t>(end - tail);
             std::memmove(buffer.data(), tail, held);
         }
@@ -225,21 +231,25 @@ bool fitFile(const std::string& in, const std::string& out, UpAxis up, Failure& 
     const auto measure = [&](const char* line, const char* lineFeed, bool, bool firstLine) {
         measureLine(line, lineFeed, firstLine, bounds);
     };
-    if (!input.forEachLine(measure, failure)) return false;
+    if (!input.forEachLine(measure, [] {}, failure)) return false;
 
     const Placement placement = placementFor(bounds, up);
     Output output;
     if (!output.open(out, failure)) return false;
     std::string& text = output.buffer();
     text.reserve(kChunkBytes * 2);
-    bool writeFailed = false;
+    LineWriter writer(placement, text);
     const auto write = [&](const char* line, const char* lineFeed, bool withLineFeed,
                            bool firstLine) {
-        writeLine(line, lineFeed, withLineFeed, firstLine, placement, text);
-        if (text.size() >= kChunkBytes && !writeFailed) writeFailed = !output.flush(failure);
-        if (writeFailed) text.clear();
+        writer.line(line, lineFeed, withLineFeed, firstLine);
     };
-    if (!input.forEachLine(write, failure) || writeFailed) return false;
+    bool writeFailed = false;
+    const auto pieceDone = [&] {
+        writer.flush();
+        if (!writeFailed) writeFailed = !output.flush(failure);
+        text.clear();
+    };
+    if (!input.forEachLine(write, pieceDone, failure) || writeFailed) return false;
     return output.finish(failure);
 }
 

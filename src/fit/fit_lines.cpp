@@ -16,9 +16,9 @@ constexpr ptrdiff_t kByteOrderMarkSize = 3;
 // Room for the shortest form of any float ("-1.1754944e-38" and the like).
 constexpr size_t kMaxFloatChars = 24;
 
-bool isKeyword(const char* word, ptrdiff_t length, const char* keyword) {
-    return static_cast<size_t>(length) == std::strlen(keyword) &&
-           std::memcmp(word, keyword, static_cast<size_t>(length)) == 0;
+// Appending by length takes std::string's short path; appending a range of pointers does not.
+void appendRange(const char* begin, const char* end, std::string& out) {
+    out.append(begin, static_cast<size_t>(end - begin));
 }
 
 void appendNumber(double value, std::string& out) {
@@ -26,7 +26,7 @@ void appendNumber(double value, std::string& out) {
     const float f = static_cast<float>(value) + 0.0f;
     char text[kMaxFloatChars];
     const auto result = std::to_chars(text, text + sizeof text, f);
-    out.append(text, result.ptr);
+    out.append(text, static_cast<size_t>(result.ptr - text));
 }
 
 // The three values that replace the line's numbers.
@@ -78,21 +78,26 @@ bool VectorLine::finite() const {
     return std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2]);
 }
 
-VectorLine readVectorLine(const char* line, const char* lineFeed, bool firstLine) {
+VectorLine readVectorLine(const char* line, const char* lineFeed, bool firstLine,
+                          bool withNormals) {
     VectorLine v;
     const char* p = line;
     if (firstLine && lineFeed - p >= kByteOrderMarkSize &&
         std::memcmp(p, kByteOrderMark, kByteOrderMarkSize) == 0)
         p += kByteOrderMarkSize;
     while (obj::isSpace(*p)) ++p;
-    const char* const word = p;
-    while (!obj::endsWordOrLine(*p)) ++p;
-    if (isKeyword(word, p - word, "v"))
+    // Only "v" and "vn" matter; word[2] is read only when word[1] ends nothing, so it lies at or
+    // before the line feed.
+    if (p[0] != 'v') return v;
+    if (obj::endsWordOrLine(p[1])) {
         v.kind = VectorLine::position;
-    else if (isKeyword(word, p - word, "vn"))
+        p += 1;
+    } else if (withNormals && p[1] == 'n' && obj::endsWordOrLine(p[2])) {
         v.kind = VectorLine::normal;
-    else
+        p += 2;
+    } else {
         return v;
+    }
     // One number at a time, as the viewer's three-number read does it, to keep where each lies.
     for (int i = 0; i < 3; ++i) {
         while (obj::isSpace(*p)) ++p;
@@ -106,27 +111,37 @@ VectorLine readVectorLine(const char* line, const char* lineFeed, bool firstLine
 }
 
 void measureLine(const char* line, const char* lineFeed, bool firstLine, Bounds& bounds) {
-    const VectorLine v = readVectorLine(line, lineFeed, firstLine);
+    const VectorLine v = readVectorLine(line, lineFeed, firstLine, false);
     if (v.kind == VectorLine::position && v.complete && v.finite()) bounds.add(v.xyz);
 }
 
-void writeLine(const char* line, const char* lineFeed, bool withLineFeed, bool firstLine,
-               const Placement& placement, std::string& out) {
+void LineWriter::line(const char* line, const char* lineFeed, bool withLineFeed,
+                      bool firstLine) {
     const char* const end = lineFeed + (withLineFeed ? 1 : 0);
-    const VectorLine v = readVectorLine(line, lineFeed, firstLine);
-    if (!rewrites(v, placement)) {
-        out.append(line, end);
+    const VectorLine v = readVectorLine(line, lineFeed, firstLine, placement_.up == UpAxis::z);
+    if (!rewrites(v, placement_)) {
+        if (line != runEnd_) {
+            flush();
+            runStart_ = line;
+        }
+        runEnd_ = end;
         return;
     }
+    flush();
     double values[3];
-    placedValues(v, placement, values);
-    out.append(line, v.numberStart[0]);
+    placedValues(v, placement_, values);
+    appendRange(line, v.numberStart[0], out_);
     for (int i = 0; i < 3; ++i) {
-        appendNumber(values[i], out);
+        appendNumber(values[i], out_);
         // A number glued to the text after it ("1-2") must stay apart from it once rewritten.
-        if (!obj::endsWordOrLine(*v.numberEnd[i])) out.push_back(' ');
-        out.append(v.numberEnd[i], i < 2 ? v.numberStart[i + 1] : end);
+        if (!obj::endsWordOrLine(*v.numberEnd[i])) out_.push_back(' ');
+        appendRange(v.numberEnd[i], i < 2 ? v.numberStart[i + 1] : end, out_);
     }
+}
+
+void LineWriter::flush() {
+    appendRange(runStart_, runEnd_, out_);
+    runStart_ = runEnd_ = nullptr;
 }
 
 std::string fitText(std::string_view text, UpAxis up) {
@@ -143,13 +158,20 @@ std::string fitText(std::string_view text, UpAxis up) {
     const Placement placement = placementFor(bounds, up);
     std::string out;
     out.reserve(text.size());
+    LineWriter writer(placement, out);
     const auto write = [&](const char* line, const char* lineFeed, bool withLineFeed,
                            bool firstLine) {
-        writeLine(line, lineFeed, withLineFeed, firstLine, placement, out);
+        writer.line(line, lineFeed, withLineFeed, firstLine);
     };
     atStart = true;
     tail = forEachCompleteLine(begin, end, atStart, write);
-    forLastLine(tail, end, atStart, write);
+    writer.flush();
+    // The last line is handed over in a copy that lives only through the call.
+    forLastLine(tail, end, atStart, [&](const char* line, const char* lineFeed,
+                                        bool withLineFeed, bool firstLine) {
+        write(line, lineFeed, withLineFeed, firstLine);
+        writer.flush();
+    });
     return out;
 }
 

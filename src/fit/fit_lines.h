@@ -50,18 +50,35 @@ struct VectorLine {
 // Reads the line [line, lineFeed], which must end in a line feed (a last line without one needs
 // a copy that has it). `firstLine`: a UTF-8 byte-order mark at its start is skipped, as the
 // viewer skips it at the start of a file. The keyword is found as the viewer finds it: white
-// space skipped, then the word up to white space, a '#' or the line feed.
-VectorLine readVectorLine(const char* line, const char* lineFeed, bool firstLine);
+// space skipped, then the word up to white space, a '#' or the line feed. The numbers of a `vn`
+// line are read only when `withNormals`; otherwise it comes back as `other`.
+VectorLine readVectorLine(const char* line, const char* lineFeed, bool firstLine,
+                          bool withNormals);
 
 // Adds the line's position to the box when it is a `v` line with three finite numbers.
 void measureLine(const char* line, const char* lineFeed, bool firstLine, Bounds& bounds);
 
-// Appends the line [line, lineFeed] to `out`, its line feed too when `withLineFeed`: a `v` line
+// Writes the fitted copy of lines handed over in file order, appending to `out`: a `v` line
 // with three finite numbers gets the placed position, a `vn` line with three finite numbers the
 // turned normal (Z-up only); the numbers are written in the shortest form that reads back as
-// the same float, and every other byte, and every other line, is copied unchanged.
-void writeLine(const char* line, const char* lineFeed, bool withLineFeed, bool firstLine,
-               const Placement& placement, std::string& out);
+// the same float, and every other byte, and every other line, is copied unchanged. Unchanged
+// lines that follow one another in memory are copied as one run, so flush() must be called
+// before the memory of the lines handed over so far is reused or freed.
+class LineWriter {
+public:
+    LineWriter(const Placement& placement, std::string& out) : placement_(placement), out_(out) {}
+
+    // The line [line, lineFeed], its line feed included when `withLineFeed`.
+    void line(const char* line, const char* lineFeed, bool withLineFeed, bool firstLine);
+    // Appends the pending run of unchanged lines.
+    void flush();
+
+private:
+    const Placement& placement_;
+    std::string& out_;
+    const char* runStart_ = nullptr;
+    const char* runEnd_ = nullptr;
+};
 
 // Calls f(line, lineFeed, withLineFeed, firstLine) for each line that ends in a line feed in
 // [p, end), and returns where the text after the last line feed starts. `atStart`: p is the
