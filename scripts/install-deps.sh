@@ -24,6 +24,10 @@ declare -A groups=(
 packages_of() { echo "${groups[$1]% : *}"; }
 purpose_of() { echo "${groups[$1]#* : }"; }
 
+for group in build run test package bench fuzz; do
+  help+=$'\n'"  $group: $(packages_of "$group")"$'\n'"    $(purpose_of "$group")"
+done
+
 [[ $# -gt 0 ]] || usage_error "no package group given"
 for group in "$@"; do
   case "$group" in -h|--help) show_help ;; esac
