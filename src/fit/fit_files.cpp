@@ -70,17 +70,16 @@ public:
         return spool(failure);
     }
 
-    // Calls f(line, lineFeed, withLineFeed, firstLine) for each line, from the start, and
-    // pieceDone() whenever the memory of the lines handed over so far is about to be reused.
-    template <class F, class G>
-    bool forEachLine(F&& f, G&& pieceDone, Failure& failure) {
+    // Hands the input over from its start in pieces of whole lines, as f(begin, end,
+    // addedLineFeed) (see fit_lines.h).
+    template <class F>
+    bool forEachPiece(F&& f, Failure& failure) {
         if (::lseek(fd_, start_, SEEK_SET) < 0) {
             failure = failed(name_, "не удаётся прочитать");
             return false;
         }
         std::vector<char> buffer(kChunkBytes);
         size_t held = 0;  // the start of a line not yet complete, moved to the buffer's front
-        bool atStart = true;
         for (;;) {
             if (held == buffer.size()) buffer.resize(buffer.size() * 2);
             const ssize_t n = readSome(fd_, buffer.data() + held, buffer.size() - held);
@@ -91,15 +90,12 @@ public:
             const char* const begin = buffer.data();
             const char* const end = begin + held + static_cast<size_t>(n);
             if (n == 0) {
-                forLastLine(begin, end, atStart, [&](const char* line, const char* lineFeed,
-                                                     bool withLineFeed, bool firstLine) {
-                    f(line, lineFeed, withLineFeed, firstLine);
-                    pieceDone();
-                });
+                forLastLine(begin, end, f);
                 return true;
             }
-            const char* const tail = forEachCompleteLine(begin, end, atStart, f);
-            pieceDone();
+            const void* lastLineFeed = ::memrchr(begin + held, '\n', static_cast<size_t>(n));
+            const char* const tail = lastLineFeed ? static_cast<const char*>(lastLineFeed) + 1 : begin;
+            if (tail != begin) f(begin, tail, false);
             held = static_cast<size_t>(end - tail);
             std::memmove(buffer.data(), tail, held);
         }
@@ -227,29 +223,23 @@ std::string failureMessage(const Failure& failure) {
 bool fitFile(const std::string& in, const std::string& out, UpAxis up, Failure& failure) {
     Input input;
     if (!input.open(in, failure)) return false;
-    Bounds bounds;
-    const auto measure = [&](const char* line, const char* lineFeed, bool, bool firstLine) {
-        measureLine(line, lineFeed, firstLine, bounds);
-    };
-    if (!input.forEachLine(measure, [] {}, failure)) return false;
+    Measurer measurer;
+    const auto measure = [&](const char* begin, const char* end, bool) { measurer.piece(begin, end); };
+    if (!input.forEachPiece(measure, failure)) return false;
 
-    const Placement placement = placementFor(bounds, up);
+    const Placement placement = placementFor(measurer.bounds(), up);
     Output output;
     if (!output.open(out, failure)) return false;
     std::string& text = output.buffer();
     text.reserve(kChunkBytes * 2);
-    LineWriter writer(placement, text);
-    const auto write = [&](const char* line, const char* lineFeed, bool withLineFeed,
-                           bool firstLine) {
-        writer.line(line, lineFeed, withLineFeed, firstLine);
-    };
+    Writer writer(placement, text);
     bool writeFailed = false;
-    const auto pieceDone = [&] {
-        writer.flush();
+    const auto write = [&](const char* begin, const char* end, bool addedLineFeed) {
+        writer.piece(begin, end, addedLineFeed);
         if (!writeFailed) writeFailed = !output.flush(failure);
         text.clear();
     };
-    if (!input.forEachLine(write, pieceDone, failure) || writeFailed) return false;
+    if (!input.forEachPiece(write, failure) || writeFailed) return false;
     return output.finish(failure);
 }
 

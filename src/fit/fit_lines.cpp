@@ -1,9 +1,11 @@
-// Fitting an OBJ model into the viewer's view, one line at a time.
+// Fitting an OBJ model into the viewer's view: the lines that matter are found by their 'v'.
 #include "fit/fit_lines.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "model/obj_numbers.h"
 
@@ -16,17 +18,79 @@ constexpr ptrdiff_t kByteOrderMarkSize = 3;
 // Room for the shortest form of any float ("-1.1754944e-38" and the like).
 constexpr size_t kMaxFloatChars = 24;
 
+// The numbers of a `v` or `vn` line as the viewer reads them, with where each one's text lies.
+struct VectorLine {
+    enum Kind { position, normal, other } kind = other;
+    bool complete = false;  // all three numbers could be read
+    float xyz[3];
+    const char* numberStart[3];
+    const char* numberEnd[3];
+    bool finite() const {
+        return std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2]);
+    }
+};
+
+// Calls f(keyword) for each line of the piece [begin, end) whose first word begins with 'v',
+// which every `v` and `vn` line does; f returns where its reading of the line stopped, and the
+// search goes on from there. Only the 'v's are looked for, so the other lines (faces, mostly)
+// are passed over by memchr, their line ends never looked at: a 'v' further along a line that
+// was read is preceded by something other than blanks and the line feed, and so is passed over
+// too.
+template <class F>
+void forEachLineStartingWithV(const char* begin, const char* end, bool atFileStart, F&& f) {
+    const char* lineStartFloor = begin;  // the piece starts a line
+    if (atFileStart && end - begin >= kByteOrderMarkSize &&
+        std::memcmp(begin, kByteOrderMark, kByteOrderMarkSize) == 0)
+        lineStartFloor += kByteOrderMarkSize;
+    const char* p = lineStartFloor;
+    while (p < end) {
+        const char* const v = static_cast<const char*>(std::memchr(p, 'v', static_cast<size_t>(end - p)));
+        if (!v) return;
+        // Each blank is stepped over at most once: the walk stops at the last non-blank.
+        const char* q = v;
+        while (q > lineStartFloor && obj::isSpace(q[-1])) --q;
+        p = q == lineStartFloor || q[-1] == '\n' ? f(v) : v + 1;
+    }
+}
+
+// Reads the line from its keyword (a 'v'); `end` is the end of the piece, after the line's line
+// feed. The numbers of a `vn` line are read only when `withNormals`; otherwise it comes back as
+// `other`. `stop` is where the reading stopped.
+VectorLine readVectorLine(const char* keyword, const char* end, bool withNormals,
+                          const char*& stop) {
+    VectorLine v;
+    const char* p = stop = keyword + 1;
+    // keyword[2] is read only when keyword[1] ends nothing, so it lies at or before the line feed.
+    if (obj::endsWordOrLine(p[0])) {
+        v.kind = VectorLine::position;
+    } else if (withNormals && p[0] == 'n' && obj::endsWordOrLine(p[1])) {
+        v.kind = VectorLine::normal;
+        ++p;
+    } else {
+        return v;
+    }
+    stop = p;
+    // One number at a time, as the viewer's three-number read does it, to keep where each lies.
+    for (int i = 0; i < 3; ++i) {
+        while (obj::isSpace(*p)) ++p;
+        const char* const next = obj::parseNumbers<1>(p, end, &v.xyz[i]);
+        if (next == p) return v;
+        v.numberStart[i] = p;
+        v.numberEnd[i] = stop = p = next;
+    }
+    v.complete = true;
+    return v;
+}
+
+void appendShortest(float value, std::string& out) {
+    char text[kMaxFloatChars];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    out.append(text, static_cast<size_t>(result.ptr - text));
+}
+
 // Appending by length takes std::string's short path; appending a range of pointers does not.
 void appendRange(const char* begin, const char* end, std::string& out) {
     out.append(begin, static_cast<size_t>(end - begin));
-}
-
-void appendNumber(double value, std::string& out) {
-    // Adding zero turns a negative zero into zero, so that no "-0" appears.
-    const float f = static_cast<float>(value) + 0.0f;
-    char text[kMaxFloatChars];
-    const auto result = std::to_chars(text, text + sizeof text, f);
-    out.append(text, static_cast<size_t>(result.ptr - text));
 }
 
 // The three values that replace the line's numbers.
@@ -43,7 +107,7 @@ void placedValues(const VectorLine& v, const Placement& placement, double out[3]
 }
 
 bool rewrites(const VectorLine& v, const Placement& placement) {
-    if (placement.identity || !v.complete || !v.finite()) return false;
+    if (!v.complete || !v.finite()) return false;
     return v.kind == VectorLine::position ||
            (v.kind == VectorLine::normal && placement.up == UpAxis::z);
 }
@@ -74,104 +138,58 @@ Placement placementFor(const Bounds& bounds, UpAxis up) {
     return placement;
 }
 
-bool VectorLine::finite() const {
-    return std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2]);
+void Measurer::piece(const char* begin, const char* end) {
+    forEachLineStartingWithV(begin, end, atStart_, [&](const char* keyword) {
+        const char* stop;
+        const VectorLine v = readVectorLine(keyword, end, false, stop);
+        if (v.kind == VectorLine::position && v.complete && v.finite()) bounds_.add(v.xyz);
+        return stop;
+    });
+    if (begin != end) atStart_ = false;
 }
 
-VectorLine readVectorLine(const char* line, const char* lineFeed, bool firstLine,
-                          bool withNormals) {
-    VectorLine v;
-    const char* p = line;
-    if (firstLine && lineFeed - p >= kByteOrderMarkSize &&
-        std::memcmp(p, kByteOrderMark, kByteOrderMarkSize) == 0)
-        p += kByteOrderMarkSize;
-    while (obj::isSpace(*p)) ++p;
-    // Only "v" and "vn" matter; word[2] is read only when word[1] ends nothing, so it lies at or
-    // before the line feed.
-    if (p[0] != 'v') return v;
-    if (obj::endsWordOrLine(p[1])) {
-        v.kind = VectorLine::position;
-        p += 1;
-    } else if (withNormals && p[1] == 'n' && obj::endsWordOrLine(p[2])) {
-        v.kind = VectorLine::normal;
-        p += 2;
-    } else {
-        return v;
+void Writer::piece(const char* begin, const char* end, bool addedLineFeed) {
+    const char* copied = begin;  // everything before it is in out_
+    if (!placement_.identity) {
+        const bool withNormals = placement_.up == UpAxis::z;
+        forEachLineStartingWithV(begin, end, atStart_, [&](const char* keyword) {
+            const char* stop;
+            const VectorLine v = readVectorLine(keyword, end, withNormals, stop);
+            if (!rewrites(v, placement_)) return stop;
+            double values[3];
+            placedValues(v, placement_, values);
+            appendRange(copied, v.numberStart[0], out_);
+            for (int i = 0; i < 3; ++i) {
+                // Adding zero turns a negative zero into zero, so that no "-0" appears.
+                appendShortest(static_cast<float>(values[i]) + 0.0f, out_);
+                // A number glued to the text after it ("1-2") must stay apart from it.
+                if (!obj::endsWordOrLine(*v.numberEnd[i])) out_.push_back(' ');
+                if (i < 2) appendRange(v.numberEnd[i], v.numberStart[i + 1], out_);
+            }
+            copied = v.numberEnd[2];
+            return stop;
+        });
     }
-    // One number at a time, as the viewer's three-number read does it, to keep where each lies.
-    for (int i = 0; i < 3; ++i) {
-        while (obj::isSpace(*p)) ++p;
-        const char* const next = obj::parseNumbers<1>(p, lineFeed + 1, &v.xyz[i]);
-        if (next == p) return v;
-        v.numberStart[i] = p;
-        v.numberEnd[i] = p = next;
-    }
-    v.complete = true;
-    return v;
-}
-
-void measureLine(const char* line, const char* lineFeed, bool firstLine, Bounds& bounds) {
-    const VectorLine v = readVectorLine(line, lineFeed, firstLine, false);
-    if (v.kind == VectorLine::position && v.complete && v.finite()) bounds.add(v.xyz);
-}
-
-void LineWriter::line(const char* line, const char* lineFeed, bool withLineFeed,
-                      bool firstLine) {
-    const char* const end = lineFeed + (withLineFeed ? 1 : 0);
-    const VectorLine v = readVectorLine(line, lineFeed, firstLine, placement_.up == UpAxis::z);
-    if (!rewrites(v, placement_)) {
-        if (line != runEnd_) {
-            flush();
-            runStart_ = line;
-        }
-        runEnd_ = end;
-        return;
-    }
-    flush();
-    double values[3];
-    placedValues(v, placement_, values);
-    appendRange(line, v.numberStart[0], out_);
-    for (int i = 0; i < 3; ++i) {
-        appendNumber(values[i], out_);
-        // A number glued to the text after it ("1-2") must stay apart from it once rewritten.
-        if (!obj::endsWordOrLine(*v.numberEnd[i])) out_.push_back(' ');
-        appendRange(v.numberEnd[i], i < 2 ? v.numberStart[i + 1] : end, out_);
-    }
-}
-
-void LineWriter::flush() {
-    appendRange(runStart_, runEnd_, out_);
-    runStart_ = runEnd_ = nullptr;
+    appendRange(copied, end - (addedLineFeed ? 1 : 0), out_);
+    if (begin != end) atStart_ = false;
 }
 
 std::string fitText(std::string_view text, UpAxis up) {
     const char* const begin = text.data();
     const char* const end = begin + text.size();
-    Bounds bounds;
-    const auto measure = [&](const char* line, const char* lineFeed, bool, bool firstLine) {
-        measureLine(line, lineFeed, firstLine, bounds);
-    };
-    bool atStart = true;
-    const char* tail = forEachCompleteLine(begin, end, atStart, measure);
-    forLastLine(tail, end, atStart, measure);
+    const void* lastLineFeed = ::memrchr(begin, '\n', text.size());
+    const char* const tail = lastLineFeed ? static_cast<const char*>(lastLineFeed) + 1 : begin;
 
-    const Placement placement = placementFor(bounds, up);
+    Measurer measurer;
+    measurer.piece(begin, tail);
+    forLastLine(tail, end, [&](const char* b, const char* e, bool) { measurer.piece(b, e); });
+
+    const Placement placement = placementFor(measurer.bounds(), up);
     std::string out;
     out.reserve(text.size());
-    LineWriter writer(placement, out);
-    const auto write = [&](const char* line, const char* lineFeed, bool withLineFeed,
-                           bool firstLine) {
-        writer.line(line, lineFeed, withLineFeed, firstLine);
-    };
-    atStart = true;
-    tail = forEachCompleteLine(begin, end, atStart, write);
-    writer.flush();
-    // The last line is handed over in a copy that lives only through the call.
-    forLastLine(tail, end, atStart, [&](const char* line, const char* lineFeed,
-                                        bool withLineFeed, bool firstLine) {
-        write(line, lineFeed, withLineFeed, firstLine);
-        writer.flush();
-    });
+    Writer writer(placement, out);
+    writer.piece(begin, tail, false);
+    forLastLine(tail, end, [&](const char* b, const char* e, bool added) { writer.piece(b, e, added); });
     return out;
 }
 

@@ -71,6 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
                 kFittedCorners +
                     "v 1 2\nv x y z\nv\nv 1 2 #3\nv#1 2 3\nV 9 9 9\nvertex 9 9 9\nvp 9 9 9\n"
                     "v nan 0 0\nv 0 inf 0\nv 0 0 1e39\n# v 9 9 9\n"},
+        // A carriage return alone ends no line, so the viewer reads an f line here.
+        FitCase{"bareCarriageReturnStartsNoLine", "f 1 2 3\rv 9 9 9\n" + kMillimetreCorners,
+                UpAxis::y, "f 1 2 3\rv 9 9 9\n" + kFittedCorners},
+        FitCase{"secondKeywordOnALineIsText", "v 1000 5 -400 v 9 9 9\nv 1600 5 400\n", UpAxis::y,
+                "v -0.96 0 -1.28 v 9 9 9\nv 0.96 0 1.28\n"},
         FitCase{"noPositionsLeavesAllUnchanged", "vn 0 0 1\nvt 1 2\nf 1 2 3\n", UpAxis::z,
                 "vn 0 0 1\nvt 1 2\nf 1 2 3\n"},
         FitCase{"emptyText", "", UpAxis::y, ""}));
