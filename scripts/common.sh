@@ -120,7 +120,8 @@ start_viewer() {
   (cd "$shaders" && exec "$viewer" "$model") >"$session_work/out" 2>"$session_work/err" &
   viewer_pid=$!
   wait_for "the viewer's window did not appear" "before its window appeared" find_window
-  x_call xdotool windowmove "$window" 0 0
+  # A viewer that has just ended fails this call; the wait after it says so.
+  x_call xdotool windowmove "$window" 0 0 2>/dev/null || true
   wait_for "the viewer's window did not move to (0, 0)" "before its window moved" \
     window_at_origin
 }
@@ -128,7 +129,7 @@ find_window() {
   window="$(x_call xdotool search --onlyvisible --name "^OBJ Viewer" 2>/dev/null | head -n 1)"
   [[ -n "$window" ]]
 }
-window_at_origin() { x_call xdotool getwindowgeometry "$window" | grep -q "Position: 0,0"; }
+window_at_origin() { x_call xdotool getwindowgeometry "$window" 2>/dev/null | grep -q "Position: 0,0"; }
 x_call() { timeout "$x_call_limit" "$@"; }
 
 # The window as a plain pixel map in $session_work/now (no time stamps, so equal frames give

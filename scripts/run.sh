@@ -56,7 +56,7 @@ start_viewer "$viewer" "$model" "$root/shaders"
 wait_for_first_frame
 convert "ppm:$session_work/now" "$shot"
 echo "Screenshot of the viewer ($(identify -format '%w x %h' "$shot")): $shot"
-x_call xdotool mousemove --window "$window" 10 10 key Escape
+x_call xdotool mousemove --window "$window" 10 10 key Escape || true
 wait_for "the viewer did not end after ESC" "" viewer_gone
 status=0
 wait "$viewer_pid" || status=$?
