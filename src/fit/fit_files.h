@@ -1,7 +1,9 @@
-// Fitting OBJ files: the input read twice (measure, then rewrite) in pieces of fixed size, the
-// output written beside its final name and renamed into place when complete.
+// Fitting OBJ files: the input read twice (measure, then rewrite) by a few worker threads, in
+// parts of whole lines, the output written in order beside its final name and renamed into
+// place when complete.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "fit/fit_lines.h"
@@ -27,9 +29,12 @@ std::string failureMessage(const Failure& failure);
 // temporary file in $TMPDIR (or /tmp). An output path that is missing or a regular file is
 // written through a temporary file beside it, renamed to `out` at the end and removed on
 // failure, so `out` is never left half written; any other output (a pipe, a device) is written
-// directly. Memory stays the same whatever the file's size, unless a single line is longer than
-// the read buffer. Returns false and fills `failure` when a file cannot be opened, read, created
-// or written.
-bool fitFile(const std::string& in, const std::string& out, UpAxis up, Failure& failure);
+// directly. The input is cut at line starts into parts of about `partBytes`, which up to eight
+// threads measure and then rewrite; memory stays the same whatever the file's size (some
+// `partBytes` per thread), unless a single line is longer than the read buffer. Returns false
+// and fills `failure` when a file cannot be opened, read, created or written.
+constexpr size_t kPartBytes = size_t(1) << 20;
+bool fitFile(const std::string& in, const std::string& out, UpAxis up, Failure& failure,
+             size_t partBytes = kPartBytes);
 
 }  // namespace fit

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 
 #include "model/obj_numbers.h"
@@ -118,6 +117,15 @@ void Bounds::add(const float xyz[3]) {
     for (int i = 0; i < 3; ++i) {
         min[i] = empty ? xyz[i] : std::min(min[i], static_cast<double>(xyz[i]));
         max[i] = empty ? xyz[i] : std::max(max[i], static_cast<double>(xyz[i]));
+    }
+    empty = false;
+}
+
+void Bounds::add(const Bounds& other) {
+    if (other.empty) return;
+    for (int i = 0; i < 3; ++i) {
+        min[i] = empty ? other.min[i] : std::min(min[i], other.min[i]);
+        max[i] = empty ? other.max[i] : std::max(max[i], other.max[i]);
     }
     empty = false;
 }

@@ -26,6 +26,7 @@ struct Bounds {
     double max[3] = {0, 0, 0};
     bool empty = true;
     void add(const float xyz[3]);
+    void add(const Bounds& other);
 };
 
 // What is done to each position and normal: p' = turn((p - centre) * scale), where `turn` is
@@ -43,12 +44,14 @@ Placement placementFor(const Bounds& bounds, UpAxis up);
 // Measures the positions of `v` lines with three finite numbers.
 class Measurer {
 public:
+    // `atFileStart`: the first piece starts the file (and may start with a byte-order mark).
+    explicit Measurer(bool atFileStart = true) : atStart_(atFileStart) {}
     void piece(const char* begin, const char* end);
     const Bounds& bounds() const { return bounds_; }
 
 private:
     Bounds bounds_;
-    bool atStart_ = true;
+    bool atStart_;
 };
 
 // Writes the fitted copy of the pieces handed over in file order, appending to `out`: a `v` line
@@ -58,14 +61,15 @@ private:
 // whose numbers the viewer cannot all read is copied as it is.
 class Writer {
 public:
-    Writer(const Placement& placement, std::string& out) : placement_(placement), out_(out) {}
+    Writer(const Placement& placement, std::string& out, bool atFileStart = true)
+        : placement_(placement), out_(out), atStart_(atFileStart) {}
     // `addedLineFeed`: the piece's last line feed is not the file's and is not copied.
     void piece(const char* begin, const char* end, bool addedLineFeed);
 
 private:
     const Placement& placement_;
     std::string& out_;
-    bool atStart_ = true;
+    bool atStart_;
 };
 
 // Hands the last line [begin, end) of a file, which has no line feed, to f(begin, end, true)

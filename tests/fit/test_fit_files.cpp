@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fit/fit_files.h"
 #include "fit/fit_lines.h"
 #include "support/process.h"
 #include "support/viewer_session.h"
@@ -64,6 +65,25 @@ TEST(ObjFit, fileToFileMatchesTheFittingOfTheText) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(readFile(dir.file("out.obj")), fit::fitText(model, fit::UpAxis::z));
     EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"in.obj", "out.obj"}));
+}
+
+// Cut into parts far smaller than its lines, a file still fits exactly as a whole: parts start
+// at line starts only, the byte-order mark is looked for in the first part only, and a line
+// longer than a part belongs to the part where it starts.
+TEST(ObjFit, tinyPartsFitLikeTheWholeText) {
+    TempDir dir;
+    const std::string model = "\xEF\xBB\xBFv 1000 5 -400\r\n# " + std::string(300, 'v') +
+                              "\n  v 1600 5 400 " + std::string(200, ' ') + "# end\nvn 0 0 1\n" +
+                              "f 1 2 -1\n" + bigModel().substr(0, 5000) + "\nv 1 2 3";
+    dir.write("in.obj", model);
+    for (const size_t partBytes : {size_t(1), size_t(7), size_t(64), size_t(1000)}) {
+        fit::Failure failure;
+        ASSERT_TRUE(fit::fitFile(dir.file("in.obj"), dir.file("out.obj"), fit::UpAxis::z,
+                                 failure, partBytes))
+            << fit::failureMessage(failure);
+        EXPECT_EQ(readFile(dir.file("out.obj")), fit::fitText(model, fit::UpAxis::z))
+            << partBytes;
+    }
 }
 
 TEST(ObjFit, pipeToStandardOutputIsSpooledAndTheSpoolRemoved) {

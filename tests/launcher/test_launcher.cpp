@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -200,6 +201,27 @@ TEST_F(Launcher, upZStandsAZUpModelUpright) {
     }
     EXPECT_GT(shape[0].height(), shape[0].width() / 2);
     EXPECT_LT(shape[1].height(), shape[1].width() / 4);
+}
+
+// A fitting that fails once the program has started ends it: here the pipe given as the model
+// cannot be spooled, since the temporary folder does not exist.
+TEST_F(Launcher, failedFittingEndsTheProgramInsteadOfShowingAnEmptyModel) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    TempDir home;
+    const std::string missing = home.file("no such folder");
+    ProcessOptions options;
+    options.args = {launcher(), "--fit", "/dev/stdin"};
+    options.workDir = home.path();
+    options.env = x.env();
+    options.env.push_back({"TMPDIR", missing});
+    options.stdinText = kTriangle;
+    ChildProcess viewer(options);
+    EXPECT_EQ(viewer.wait(kViewerTimeout), 128 + SIGTERM);
+    EXPECT_NE(viewer.err().find("obj_fit: '" + missing + "': не удаётся создать временный файл: "),
+              std::string::npos)
+        << viewer.err();
+    EXPECT_EQ(viewer.out().find("Модель загружена"), std::string::npos) << viewer.out();
 }
 
 TEST_F(Launcher, doubleDashOpensAFileNamedLikeAnOption) {
