@@ -313,6 +313,18 @@ TEST(Uninstall, removesWhatInstallPutThereAndNothingElse) {
     }
 }
 
+// The list of an install whose files are all gone already (the test suite's own installs leave
+// such a list behind) removes nothing and says so.
+TEST(Uninstall, aListOfFilesAllGoneSaysThatNothingWasRemoved) {
+    TempDir dir;
+    dir.write("install_manifest.txt", dir.file("gone/bin/obj_viewer_shader") + "\n" +
+                                          dir.file("gone/bin/obj_fit") + "\n");
+    const CommandResult r = runCommand({"cmake", "-DMANIFEST=" + dir.file("install_manifest.txt"), "-P",
+                                        std::string(SOURCE_DIR) + "/cmake/Uninstall.cmake"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("None of the 2 files"), std::string::npos) << r.err;
+}
+
 TEST(Uninstall, withoutAManifestSaysThereIsNothingToUninstall) {
     TempDir dir;
     const CommandResult r = runCommand({"cmake", "-DMANIFEST=" + dir.file("install_manifest.txt"), "-P",
