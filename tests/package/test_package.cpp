@@ -18,14 +18,13 @@ namespace {
 
 const std::string kLauncher = "/usr/bin/obj_viewer_shader";
 const std::string kProgram = "/usr/libexec/obj_viewer_shader/obj_viewer_shader";
+const std::string kFitTool = "/usr/bin/obj_fit";
+const std::vector<std::string> kExecutables = {kLauncher, kProgram, kFitTool};
+const std::vector<std::string> kManPages = {"obj_viewer_shader", "obj_fit"};
 const std::string kDataDir = "/usr/share/obj_viewer_shader";
 const std::string kDesktopEntry = "/usr/share/applications/obj-viewer-shader.desktop";
 const std::string kIconName = "obj-viewer-shader";
 const std::vector<int> kIconSizes = {48, 64, 128, 256};
-
-const std::string kFitTool = "/usr/bin/obj_fit";
-const std::vector<std::string> kManPages = {"obj_viewer_shader", "obj_fit"};
-const std::vector<std::string> kExecutables = {kLauncher, kProgram, kFitTool};
 
 // Every file the package must hold.
 std::set<std::string> expectedFiles() {
