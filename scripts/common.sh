@@ -104,7 +104,9 @@ start_x_server() {
   xvfb_pid=$!
   wait_for "the virtual X server did not start" "" x_server_up
   export DISPLAY=":$(cat "$session_work/display")"
+  wait_for "the virtual X server on $DISPLAY did not answer" "" x_server_answers
 }
+x_server_answers() { x_call xdotool getdisplaygeometry >/dev/null 2>&1; }
 x_server_up() {
   [[ -s "$session_work/display" ]] && return 0
   kill -0 "$xvfb_pid" 2>/dev/null ||

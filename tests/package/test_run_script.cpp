@@ -43,7 +43,7 @@ TEST(RunScript, namesTheExitStatusAndLastLinesOfAViewerThatEndsAtStartUp) {
 
 TEST(RunScript, givesUpOnAWindowThatNeverAppears) {
     FakePath path;
-    path.fake("xdotool", "exit 1");
+    path.fake("xdotool", "[ \"$1\" = search ] && exit 1; exec /usr/bin/xdotool \"$@\"");
     const CommandResult r = runScript({"--timeout", "5"}, path.path());
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
     EXPECT_NE(r.err.find("run.sh: the viewer's window did not appear within 5 s"), std::string::npos) << r.err;
