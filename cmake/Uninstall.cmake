@@ -9,8 +9,10 @@ file(STRINGS "${MANIFEST}" installed)
 
 set(own_dirs)
 set(failed)
+set(removed 0)
 foreach(file IN LISTS installed)
   if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+    math(EXPR removed "${removed} + 1")
     message(STATUS "Removing ${file}")
     file(REMOVE "${file}")
     if(EXISTS "${file}" OR IS_SYMLINK "${file}")
@@ -36,6 +38,15 @@ foreach(dir IN LISTS own_dirs)
     file(REMOVE_RECURSE "${dir}")
   endif()
 endforeach()
+
+list(LENGTH installed listed)
+if(removed EQUAL 0 AND listed GREATER 0)
+  # Every `cmake --install` from this build folder writes the list again, the test suite's
+  # installs into temporary folders too.
+  message(WARNING "None of the ${listed} files in ${MANIFEST} exists any more, so nothing was "
+                  "removed. The list is that of the last cmake --install from this build folder; "
+                  "install to the same prefix again, then uninstall.")
+endif()
 
 if(failed)
   list(JOIN failed "\n  " list)

@@ -10,6 +10,7 @@ given; the options go to CMake. CMAKE_BUILD_PARALLEL_LEVEL sets the number of jo
 source "$root/scripts/common.sh"
 
 parse_build_args "$@"
+command -v cmake >/dev/null || fail "cmake is not installed: run scripts/install-deps.sh build"
 cd "$root"
 if [[ ! -f "$build_dir/CMakeCache.txt" ]] || [[ ${#cmake_options[@]} -gt 0 ]]; then
   cmake --preset "$preset" -B "$build_dir" "${cmake_options[@]}"

@@ -51,7 +51,10 @@ parse_build_args() {
 
 jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
-# The viewer on a private X server. `session_wait` seconds bound every wait.
+# The viewer on a private X server. `session_wait` seconds bound every wait, and every call of
+# xdotool and import is bounded too: import, for one, falls back to waiting for a mouse click
+# when the window it is to photograph has just gone.
+x_call_limit=10
 session_wait=30
 session_work=""
 xvfb_pid=""
@@ -71,7 +74,7 @@ viewer_ended() {
   wait "$viewer_pid" || status=$?
   viewer_pid=""
   say "the viewer exited with status $status $1; its last lines:"
-  tail -n 5 "$session_work/out" "$session_work/err" >&2
+  tail -q -n 5 "$session_work/out" "$session_work/err" >&2
   exit 1
 }
 
@@ -79,9 +82,9 @@ viewer_ended() {
 # `session_wait` seconds it fails with "<failure> within N s"; when the viewer ends first, with
 # its exit status, "<viewer_failure>" and its last lines.
 wait_for() {
-  local failure="$1" viewer_failure="$2" tries=$((session_wait * 10))
+  local failure="$1" viewer_failure="$2" deadline=$((SECONDS + session_wait))
   shift 2
-  for ((i = 0; i < tries; i++)); do
+  while ((SECONDS < deadline)); do
     "$@" && return 0
     if [[ -n "$viewer_pid" ]] && ! kill -0 "$viewer_pid" 2>/dev/null; then
       viewer_ended "$viewer_failure"
@@ -101,7 +104,9 @@ start_x_server() {
   xvfb_pid=$!
   wait_for "the virtual X server did not start" "" x_server_up
   export DISPLAY=":$(cat "$session_work/display")"
+  wait_for "the virtual X server on $DISPLAY did not answer" "" x_server_answers
 }
+x_server_answers() { x_call xdotool getdisplaygeometry >/dev/null 2>&1; }
 x_server_up() {
   [[ -s "$session_work/display" ]] && return 0
   kill -0 "$xvfb_pid" 2>/dev/null ||
@@ -117,19 +122,21 @@ start_viewer() {
   (cd "$shaders" && exec "$viewer" "$model") >"$session_work/out" 2>"$session_work/err" &
   viewer_pid=$!
   wait_for "the viewer's window did not appear" "before its window appeared" find_window
-  xdotool windowmove "$window" 0 0
+  # A viewer that has just ended fails this call; the wait after it says so.
+  x_call xdotool windowmove "$window" 0 0 2>/dev/null || true
   wait_for "the viewer's window did not move to (0, 0)" "before its window moved" \
     window_at_origin
 }
 find_window() {
-  window="$(xdotool search --onlyvisible --name "^OBJ Viewer" 2>/dev/null | head -n 1)"
+  window="$(x_call xdotool search --onlyvisible --name "^OBJ Viewer" 2>/dev/null | head -n 1)"
   [[ -n "$window" ]]
 }
-window_at_origin() { xdotool getwindowgeometry "$window" | grep -q "Position: 0,0"; }
+window_at_origin() { x_call xdotool getwindowgeometry "$window" 2>/dev/null | grep -q "Position: 0,0"; }
+x_call() { timeout "$x_call_limit" "$@"; }
 
 # The window as a plain pixel map in $session_work/now (no time stamps, so equal frames give
 # equal files); changed is true when it differs from $session_work/before.
-capture() { import -window "$window" -depth 8 "ppm:$session_work/now"; }
+capture() { x_call import -window "$window" -depth 8 "ppm:$session_work/now"; }
 changed() { capture && ! cmp -s "$session_work/now" "$session_work/before"; }
 # The first frame is up once two captures in a row agree and show more than one colour.
 first_frame() {

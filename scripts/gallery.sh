@@ -22,7 +22,7 @@ mkdir -p "$docs"
 
 start_x_server
 start_viewer "$build_dir/obj_viewer_shader" "$root/models/torus.obj" "$root/shaders"
-xdotool mousemove --window "$window" 400 300
+x_call xdotool mousemove --window "$window" 400 300 || true
 wait_for_first_frame
 
 lines() { grep -c "$1" "$session_work/out" || true; }
@@ -33,7 +33,7 @@ more_lines() { [[ "$(lines "$1")" -gt "$2" ]]; }
 shoot() {
   local key="$1" line="$2" name="$3" count
   count="$(lines "$line")"
-  xdotool key --clearmodifiers "$key"
+  x_call xdotool key --clearmodifiers "$key" || true
   wait_for "\"$line\" was not printed after key $key" "after key $key" more_lines "$line" "$count"
   wait_for "no new frame was drawn after key $key" "after key $key" changed
   convert "ppm:$session_work/now" -resize 320x240 -strip -colors 256 "PNG8:$docs/$name.png"
@@ -66,7 +66,7 @@ shoot 5 "Активирован шейдер: " sky
 shoot 1 "Активирован шейдер: " phong
 shoot w "Wireframe: ВКЛ" phong-wireframe
 
-xdotool key --clearmodifiers Escape
+x_call xdotool key --clearmodifiers Escape || true
 wait_for "the viewer did not end after ESC" "" viewer_gone
 status=0
 wait "$viewer_pid" || status=$?

@@ -24,6 +24,10 @@ declare -A groups=(
 packages_of() { echo "${groups[$1]% : *}"; }
 purpose_of() { echo "${groups[$1]#* : }"; }
 
+for group in build run test package bench fuzz; do
+  help+=$'\n'"  $group: $(packages_of "$group")"$'\n'"    $(purpose_of "$group")"
+done
+
 [[ $# -gt 0 ]] || usage_error "no package group given"
 for group in "$@"; do
   case "$group" in -h|--help) show_help ;; esac
@@ -55,7 +59,7 @@ for group in "$@"; do
     installed "$pkg" || [[ " ${wanted[*]} " == *" $pkg "* ]] || missing+=("$pkg")
   done
   [[ ${#missing[@]} -eq 0 ]] && continue
-  echo "Missing $(purpose_of "$group"): ${missing[*]}"
+  echo "Missing packages $(purpose_of "$group"): ${missing[*]}"
   wanted+=("${missing[@]}")
 done
 [[ ${#wanted[@]} -eq 0 ]] && exit 0

@@ -32,18 +32,18 @@ TEST(RunScript, savesTheWholeWindowAndEndsTheViewer) {
     EXPECT_NE(r.out.find("Модель загружена успешно!"), std::string::npos) << r.out;
 }
 
-TEST(RunScript, namesTheExitStatusAndLastLinesOfAViewerThatEndsBeforeItsWindow) {
+// The viewer opens its window before it reads the model, so the window may show for a moment.
+TEST(RunScript, namesTheExitStatusAndLastLinesOfAViewerThatEndsAtStartUp) {
     const CommandResult r = runScript({"missing.obj"});
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
-    EXPECT_NE(r.err.find("run.sh: the viewer exited with status 1 before its window appeared; its last lines:"),
-              std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find("run.sh: the viewer exited with status 1 before "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("; its last lines:\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("missing.obj' не найдена!"), std::string::npos) << r.err;
 }
 
 TEST(RunScript, givesUpOnAWindowThatNeverAppears) {
     FakePath path;
-    path.fake("xdotool", "exit 1");
+    path.fake("xdotool", "[ \"$1\" = search ] && exit 1; exec /usr/bin/xdotool \"$@\"");
     const CommandResult r = runScript({"--timeout", "5"}, path.path());
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
     EXPECT_NE(r.err.find("run.sh: the viewer's window did not appear within 5 s"), std::string::npos) << r.err;

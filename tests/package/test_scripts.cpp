@@ -41,7 +41,7 @@ TEST(InstallDeps, saysWhatIsMissingWhyAndWhatToDoWhenItCannotInstall) {
         {"not root and no sudo",
          {{"id", kNonRoot}, {"dpkg-query", dpkgQuery("cmake make g++ pkg-config")}},
          {"sudo", "apt-get"}, {}, 1,
-         {"Missing to build the viewer", "libglew-dev libglm-dev libglut-dev",
+         {"Missing packages to build the viewer", "libglew-dev libglm-dev libglut-dev",
           "not running as root, and sudo is not installed", "Run this script as root",
           "apt-get install libgl-dev", kGiveUp},
          {"command not found", "Installing"}, ""},
@@ -73,7 +73,7 @@ TEST(InstallDeps, saysWhatIsMissingWhyAndWhatToDoWhenItCannotInstall) {
          {{"id", kRoot}, {"dpkg-query", dpkgQuery("cmake make g++ pkg-config libgl-dev libgl1-mesa-dri "
                                                   "libglew-dev libglut-dev")}},
          {"sudo"}, {}, 0,
-         {"Missing to build the viewer (compiler, CMake, GL, GLEW, freeglut, glm): libglm-dev",
+         {"Missing packages to build the viewer (compiler, CMake, GL, GLEW, freeglut, glm): libglm-dev",
           "Installing with apt-get: libglm-dev"},
          {}, "-o DPkg::Lock::Timeout=120 update -qq\n"
              "-o DPkg::Lock::Timeout=120 install -y -qq --no-install-recommends libglm-dev\n"},
