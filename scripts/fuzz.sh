@@ -1,19 +1,28 @@
 #!/usr/bin/env bash
 # Builds the OBJ parser's fuzz target with clang and sanitizers and runs it.
-#   scripts/fuzz.sh [SECONDS]   (default 60)
-# New inputs go to fuzz/corpus-work/, crashing ones to fuzz/artifacts/; exits non-zero on a crash.
 set -euo pipefail
-
-seconds="${1:-60}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-fuzz"
+usage="Usage: scripts/fuzz.sh [SECONDS]"
+help="Builds the fuzz target of the OBJ parser (the fuzz preset, clang with sanitizers, in
+build-fuzz/) and fuzzes it for SECONDS (default 60). New inputs go to fuzz/corpus-work/,
+crashing ones to fuzz/artifacts/; the exit status is non-zero on a crash.
+OBJ_VIEWER_SKIP_DEPS=1 skips the Debian package check."
+source "$root/scripts/common.sh"
+
+case "${1:-}" in
+  -h|--help) show_help ;;
+esac
+[[ $# -le 1 ]] || usage_error "takes at most one argument, not $#"
+seconds="${1:-60}"
+[[ "$seconds" =~ ^[1-9][0-9]*$ ]] || usage_error "SECONDS is a whole number above 0, not '$seconds'"
 
 "$root/scripts/install-deps.sh" build fuzz
 
 echo "Configuring and building the fuzz target in $build"
 # Small thresholds: the few-kilobyte inputs of the fuzzer then take the large-list paths too.
 cmake -S "$root" --preset fuzz -DOBJ_VIEWER_FUZZ_SMALL_THRESHOLDS=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target fuzz_obj_parser
+cmake --build "$build" -j "$jobs" --target fuzz_obj_parser
 
 mkdir -p "$root/fuzz/corpus-work" "$root/fuzz/artifacts"
 echo "Fuzzing the parser for $seconds s"

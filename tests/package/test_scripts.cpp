@@ -102,7 +102,8 @@ TEST(InstallDeps, saysWhatIsMissingWhyAndWhatToDoWhenItCannotInstall) {
 TEST(Scripts, helpShowsTheUsageAndABadArgumentStopsWithAMessage) {
     const std::vector<std::string> scripts = {
         kScripts + "build.sh", kScripts + "test.sh", kScripts + "run.sh", kScripts + "gallery.sh",
-        kScripts + "install-deps.sh", std::string(SOURCE_DIR) + "/.ci/run"};
+        kScripts + "install-deps.sh", kScripts + "bench.sh", kScripts + "fuzz.sh",
+        std::string(SOURCE_DIR) + "/.ci/run"};
     for (const std::string& script : scripts) {
         SCOPED_TRACE(script);
         FakePath path;
