@@ -14,6 +14,7 @@
 #include "app/controls.h"
 #include "app/input.h"
 #include "app/interaction_state.h"
+#include "model/memory_advice.h"
 #include "model/obj_model.h"
 #include "render/frame.h"
 #include "render/frame_matrices.h"
@@ -59,6 +60,7 @@ void keepStandardDescriptorsOpen() {
 
 int main(int argc, char** argv) {
     keepStandardDescriptorsOpen();
+    shareAllocatorArenas();
     const std::string path = modelPath(argc, argv);
 
     glutInit(&argc, argv);

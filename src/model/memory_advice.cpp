@@ -45,7 +45,10 @@ constexpr int kHeapBlockLimit = 32 << 20;  // larger blocks get mappings of thei
 constexpr int kTrimThreshold = 64 << 20;   // the heap is trimmed past this much free top
 constexpr int kDefaultMmapMax = 65536;     // glibc's limit on blocks with their own mappings
 constexpr size_t kRoomSlack = size_t(1) << 20;  // for the blocks' headers and alignment
+constexpr int kArenas = 2;                      // the main heap and one for all other threads
 }  // namespace
+
+void shareAllocatorArenas() { mallopt(M_ARENA_MAX, kArenas); }
 
 void letLargeBlocksBeReused() {
     mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
@@ -74,6 +77,7 @@ UploadRoom::~UploadRoom() {
     mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
 }
 #else
+void shareAllocatorArenas() {}
 void letLargeBlocksBeReused() {}
 UploadRoom::UploadRoom(size_t) {}
 UploadRoom::~UploadRoom() {}

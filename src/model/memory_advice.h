@@ -29,6 +29,15 @@ void adviseHugePages(const void* data, size_t bytes);
 // the heap, and the heap is trimmed only past 64 MiB of free space at its top. Process-wide.
 void letLargeBlocksBeReused();
 
+// glibc gives each thread that allocates an arena of its own, up to eight per core, and reserves
+// 64 MiB of address space for each. The GL driver (llvmpipe) starts a thread per core, and so
+// does the load: on a 15-core machine that reserves 2 GB of address space that is never used, and
+// under an address-space limit (ulimit -v) the driver then fails to create its context and
+// crashes before the viewer can say a word. This keeps every thread on two arenas; the threads
+// allocate rarely (whole lists, whole blocks), so they barely wait for each other there.
+// Process-wide; call it before any thread starts.
+void shareAllocatorArenas();
+
 // Room in touched huge pages for copies that another library is about to make of large lists, such as
 // the GL driver's copy of the triangle arrays when they are uploaded. A library's large blocks
 // normally come from fresh mappings of small pages, faulted in page by page as it copies into

@@ -502,4 +502,27 @@ TEST(MemoryLimits, shaderFileLargerThanTheMemoryLeftEndsTheStartUp) {
     EXPECT_EQ(o.out, built);
 }
 
+// glibc reserves 64 MiB of address space for the arena of each thread that allocates. A GL
+// driver with a thread per core of a large machine (32 here) would so reserve 2 GB before the
+// model is read, and under a limit that a small model fits in many times over, the driver's
+// context creation fails and crashes the viewer before it prints a line.
+TEST(MemoryLimits, aDriverWithAThreadPerCoreStartsUnderAModestLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's own mappings do not work under an address-space limit";
+#endif
+    constexpr const char* kLimitKiB = "1200000";
+    ViewerSession viewer;
+    viewer.workDir().write("model.obj", kTriangle);
+    viewer.start({"model.obj"}, "",
+                 {"/bin/sh", "-c",
+                  std::string("ulimit -v ") + kLimitKiB + "; export LP_NUM_THREADS=32; exec \"$@\"",
+                  "sh"});
+    ChildProcess& child = viewer.process();
+    ASSERT_TRUE(child.waitForStdout("\nТекущий шейдер: ", kViewerTimeout)) << child.out() << child.err();
+    ASSERT_TRUE(viewer.waitUntilReady());
+    viewer.key("Escape");
+    EXPECT_EQ(viewer.waitForExit(), 0) << child.err();
+    EXPECT_EQ(child.out().rfind(catalogueReport(kAllBuilt) + loaded(3, 1), 0), 0u) << child.out();
+}
+
 }  // namespace
