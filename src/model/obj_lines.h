@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/obj_parser.h"
@@ -49,7 +50,7 @@ public:
 
     // Records where relative indices were resolved (see RelativeIndex), for a slice's merge.
     void recordRelativeIndices() { recordRelative_ = true; }
-    const std::vector<RelativeIndex>& relativeIndices() const { return relative_; }
+    std::vector<RelativeIndex> takeRelativeIndices() { return std::move(relative_); }
 
     // Complete lines: [p, end) is empty or ends in a line feed. No line may be unfinished.
     void parseLines(const char* p, const char* end);

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <iostream>
 #include <new>
-#include <type_traits>
 
 #include "model/memory_advice.h"
 #include "model/load_workers.h"
@@ -98,10 +97,9 @@ bool OBJModel::uploadTriangles() {
 
 void OBJModel::release() {
     loaded = false;
-    ObjLists::of(*this).forEach(
-        [](auto& list) { std::remove_reference_t<decltype(list)>().swap(list); });
-    vertexData = {};
-    normalData = {};
+    ObjLists::of(*this).forEach([](auto& list) { releaseMemory(list); });
+    releaseMemory(vertexData);
+    releaseMemory(normalData);
 }
 
 void OBJModel::render() {

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <memory>
 
 #include "model/obj_lines.h"
@@ -42,6 +41,12 @@ public:
 
 private:
     std::vector<size_t> sizes_;
+};
+
+// Closes the file however the parse ends, std::bad_alloc included.
+struct OpenFile {
+    int fd;
+    ~OpenFile() { ::close(fd); }
 };
 
 // Hands [begin, end) to the parser: a line left unfinished by the text before is ended at the
@@ -108,10 +113,6 @@ bool parseBlocks(const ByteSource& source, LineParser& parser, size_t blockSize)
     }
 }
 
-namespace {
-
-}  // namespace
-
 void parseObjText(std::string_view text, ObjLists lists) {
     const size_t skip = byteOrderMarkLength(text.data(), text.size());
     LineParser parser(lists);
@@ -128,6 +129,7 @@ ObjReadStatus parseObjFileInSlices(const std::string& path, ObjLists lists, unsi
                                    size_t blockSize) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return ObjReadStatus::cannotOpen;
+    const OpenFile file{fd};
     struct stat status {};
     const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
     const uint64_t size = regular ? static_cast<uint64_t>(status.st_size) : kUnknownSize;
@@ -141,7 +143,6 @@ ObjReadStatus parseObjFileInSlices(const std::string& path, ObjLists lists, unsi
         LineParser parser(lists);
         ok = parseBlocks({fd, 0, size, true, false}, parser, blockSize);
     }
-    ::close(fd);
     if (ok) return ObjReadStatus::ok;
     before.restore(lists);
     return ObjReadStatus::cannotRead;

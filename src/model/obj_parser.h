@@ -58,6 +58,12 @@ struct ObjLists {
     }
 };
 
+// Empties a list and gives its memory back, which clear() and assigning {} do not.
+template <typename List>
+void releaseMemory(List& list) {
+    List().swap(list);
+}
+
 // The four lists held by value, for a parse that fills no model: a slice of a file, a test.
 struct ObjListSet {
     std::vector<Vec3> vertices, normals, texCoords;

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
-#include <type_traits>
 #include <vector>
 
 #include "model/load_workers.h"
@@ -62,7 +61,7 @@ void appendSlices(const ObjLists& into, std::vector<SliceLists>& slices, unsigne
             touchPagesInParallel(list.data() + list.size(), part.size() * sizeof(part[0]), workers);
             list.insert(list.end(), std::make_move_iterator(part.begin()),
                         std::make_move_iterator(part.end()));
-            std::remove_reference_t<decltype(part)>().swap(part);
+            releaseMemory(part);
         });
     }
 }
@@ -110,7 +109,7 @@ bool parseSlices(int fd, uint64_t size, ObjLists lists, unsigned slices, size_t 
         LineParser parser(mine.lists());
         parser.recordRelativeIndices();
         ok[k] = parseBlocks(source, parser, blockSize);
-        mine.relative = parser.relativeIndices();
+        mine.relative = parser.takeRelativeIndices();
     });
     if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return false;
     size_t before[3] = {lists.vertices.size(), lists.texCoords.size(), lists.normals.size()};
@@ -119,7 +118,7 @@ bool parseSlices(int fd, uint64_t size, ObjLists lists, unsigned slices, size_t 
         before[0] += slice.vertices.size();
         before[1] += slice.texCoords.size();
         before[2] += slice.normals.size();
-        std::vector<RelativeIndex>().swap(slice.relative);
+        releaseMemory(slice.relative);
     }
     appendSlices(lists, later, slices);
     return true;

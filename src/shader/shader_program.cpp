@@ -13,10 +13,6 @@ namespace {
 constexpr GLsizei kInfoLogSize = 512;
 constexpr size_t kReadBlockBytes = 64 << 10;
 
-}  // namespace
-
-namespace {
-
 // Reads the whole of a regular file into `text`. Anything else, a directory, a FIFO, a device or
 // a socket, is refused without blocking: a FIFO without a writer would stop start-up in open().
 bool readRegularFile(const std::string& path, std::string& text) {

@@ -11,6 +11,7 @@
 
 #include "gl/gl_context.h"
 #include "model/obj_model.h"
+#include "model/obj_parser.h"
 #include "shader/shader_program.h"
 #include "support/viewer_session.h"
 
@@ -287,4 +288,22 @@ TEST_F(MeshBuffers, uploadThatGraphicsMemoryCannotTakeFailsAndLeavesNoGlObjects)
     EXPECT_EQ(big.vbo, 0u);
     EXPECT_EQ(big.nbo, 0u);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A failed load releases what it built: the memory of every list and array goes back, which
+// clearing them would keep.
+TEST(ModelRelease, givesBackTheMemoryOfEveryListAndArray) {
+    OBJModel built;
+    built.loaded = true;
+    built.vertices.assign(1000, Vec3(1.0f, 2.0f, 3.0f));
+    built.normals.assign(1000, Vec3(0.0f, 0.0f, 1.0f));
+    built.texCoords.assign(1000, Vec3(0.5f, 0.5f, 0.0f));
+    built.faces.resize(1000);
+    built.vertexData.assign(9000, 1.0f);
+    built.normalData.assign(9000, 0.5f);
+    built.release();
+    EXPECT_FALSE(built.loaded);
+    ObjLists::of(built).forEach([](const auto& list) { EXPECT_EQ(list.capacity(), 0u); });
+    EXPECT_EQ(built.vertexData.capacity(), 0u);
+    EXPECT_EQ(built.normalData.capacity(), 0u);
 }
