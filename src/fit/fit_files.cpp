@@ -11,17 +11,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "fit/fit_streams.h"
+#include "model/load_workers.h"
+#include "model/obj_slices.h"
 
 namespace fit {
 
 namespace {
 
 constexpr unsigned kMaxWorkers = 8;
-constexpr size_t kScanBytes = size_t(64) << 10;  // looking for a line end near a part's border
 
 // Hands [begin, end) of fd, which starts a line and ends after a line feed or at the file's
 // end, to f(first, last, addedLineFeed) in pieces of whole lines (see fit_lines.h). Returns
@@ -49,21 +51,6 @@ bool readPart(int fd, off_t begin, off_t end, F&& f) {
     return true;
 }
 
-// Where the line that holds offset `at` ends, plus one; `end` when no line feed follows.
-// -1 when a read fails.
-off_t nextLineStart(int fd, off_t at, off_t end) {
-    std::vector<char> buffer(kScanBytes);
-    while (at < end) {
-        const ssize_t n = preadSome(fd, buffer.data(), buffer.size(), at);
-        if (n < 0) return -1;
-        if (n == 0) break;
-        if (const void* lineFeed = std::memchr(buffer.data(), '\n', static_cast<size_t>(n)))
-            return at + (static_cast<const char*>(lineFeed) - buffer.data()) + 1;
-        at += n;
-    }
-    return end;
-}
-
 }  // namespace
 
 std::string failureMessage(const Failure& failure) {
@@ -80,19 +67,19 @@ bool cutIntoParts(const Input& input, size_t partBytes, std::vector<off_t>& star
     for (;;) {
         const off_t nominal = starts.back() + static_cast<off_t>(partBytes);
         if (nominal >= input.end()) return true;
-        const off_t next = nextLineStart(input.fd(), nominal - 1, input.end());
-        if (next < 0) {
+        uint64_t next = 0;
+        if (!lineStartFrom(input.fd(), static_cast<uint64_t>(nominal),
+                           static_cast<uint64_t>(input.end()), next)) {
             failure = failed(input.name(), "не удаётся прочитать");
             return false;
         }
-        if (next >= input.end()) return true;
-        starts.push_back(next);
+        if (next >= static_cast<uint64_t>(input.end())) return true;
+        starts.push_back(static_cast<off_t>(next));
     }
 }
 
 unsigned workerCount(size_t parts) {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<unsigned>(std::min<size_t>({cores, kMaxWorkers, parts}));
+    return static_cast<unsigned>(std::min<size_t>({usableCores(), kMaxWorkers, parts}));
 }
 
 // The first failure of any worker, kept under a lock.
@@ -117,21 +104,19 @@ bool measure(const Input& input, const std::vector<off_t>& starts, Bounds& bound
     const auto partEnd = [&](size_t k) { return k + 1 < starts.size() ? starts[k + 1] : input.end(); };
     std::atomic<size_t> nextPart{0};
     SharedFailure shared;
-    std::vector<Bounds> found(workerCount(starts.size()));
-    std::vector<std::thread> workers;
-    for (Bounds& b : found)
-        workers.emplace_back([&, &workerBounds = b] {
-            for (size_t k; !shared.failed() && (k = nextPart++) < starts.size();) {
-                Measurer measurer(starts[k] == input.start());
-                const bool ok = readPart(input.fd(), starts[k], partEnd(k),
-                                         [&](const char* first, const char* last, bool) {
-                                             measurer.piece(first, last);
-                                         });
-                if (!ok) shared.set(failed(input.name(), "не удаётся прочитать"));
-                workerBounds.add(measurer.bounds());
-            }
-        });
-    for (std::thread& w : workers) w.join();
+    const unsigned n = workerCount(starts.size());
+    std::vector<Bounds> found(n);
+    runWorkers(n, [&](unsigned w) {
+        for (size_t k; !shared.failed() && (k = nextPart++) < starts.size();) {
+            Measurer measurer(starts[k] == input.start());
+            const bool ok = readPart(input.fd(), starts[k], partEnd(k),
+                                     [&](const char* first, const char* last, bool) {
+                                         measurer.piece(first, last);
+                                     });
+            if (!ok) shared.set(failed(input.name(), "не удаётся прочитать"));
+            found[w].add(measurer.bounds());
+        }
+    });
     for (const Bounds& b : found) bounds.add(b);
     if (shared.failed()) failure = shared.failure();
     return !shared.failed();
@@ -154,27 +139,35 @@ bool rewrite(const Input& input, const std::vector<off_t>& starts, const Placeme
     std::mutex mutex;
     std::condition_variable changed;
     SharedFailure shared;
+    const auto work = [&](unsigned w) {
+        Slot& slot = slots[w];
+        std::string text;  // the buffers go round between worker, slot and output
+        for (size_t k = w; k < starts.size() && !shared.failed(); k += n) {
+            text.clear();
+            Writer writer(placement, text, starts[k] == input.start());
+            if (!readPart(input.fd(), starts[k], partEnd(k),
+                          [&](const char* first, const char* last, bool added) {
+                              writer.piece(first, last, added);
+                          }))
+                shared.set(failed(input.name(), "не удаётся прочитать"));
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return !slot.ready || shared.failed(); });
+            slot.text.swap(text);
+            slot.part = k;
+            slot.ready = true;
+            changed.notify_all();
+        }
+    };
+    // Each worker owns a fixed share of the parts, so one that cannot be started (the system's
+    // limit on threads) fails the fitting; those already started are still joined below.
     std::vector<std::thread> workers;
-    for (unsigned w = 0; w < n; ++w)
-        workers.emplace_back([&, w] {
-            Slot& slot = slots[w];
-            std::string text;  // the buffers go round between worker, slot and output
-            for (size_t k = w; k < starts.size() && !shared.failed(); k += n) {
-                text.clear();
-                Writer writer(placement, text, starts[k] == input.start());
-                if (!readPart(input.fd(), starts[k], partEnd(k),
-                              [&](const char* first, const char* last, bool added) {
-                                  writer.piece(first, last, added);
-                              }))
-                    shared.set(failed(input.name(), "не удаётся прочитать"));
-                std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(lock, [&] { return !slot.ready || shared.failed(); });
-                slot.text.swap(text);
-                slot.part = k;
-                slot.ready = true;
-                changed.notify_all();
-            }
-        });
+    for (unsigned w = 0; w < n && !shared.failed(); ++w) {
+        try {
+            workers.emplace_back(work, w);
+        } catch (const std::system_error& e) {
+            shared.set({input.name(), "не удаётся запустить поток", e.code().value()});
+        }
+    }
     for (size_t k = 0; k < starts.size() && !shared.failed(); ++k) {
         Slot& slot = slots[k % n];
         std::unique_lock<std::mutex> lock(mutex);

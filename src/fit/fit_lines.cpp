@@ -12,8 +12,6 @@ namespace fit {
 
 namespace {
 
-constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
-constexpr ptrdiff_t kByteOrderMarkSize = 3;
 // Room for the shortest form of any float ("-1.1754944e-38" and the like).
 constexpr size_t kMaxFloatChars = 24;
 
@@ -38,9 +36,7 @@ struct VectorLine {
 template <class F>
 void forEachLineStartingWithV(const char* begin, const char* end, bool atFileStart, F&& f) {
     const char* lineStartFloor = begin;  // the piece starts a line
-    if (atFileStart && end - begin >= kByteOrderMarkSize &&
-        std::memcmp(begin, kByteOrderMark, kByteOrderMarkSize) == 0)
-        lineStartFloor += kByteOrderMarkSize;
+    if (atFileStart) lineStartFloor += obj::byteOrderMarkLength(begin, static_cast<size_t>(end - begin));
     const char* p = lineStartFloor;
     while (p < end) {
         const char* const v = static_cast<const char*>(std::memchr(p, 'v', static_cast<size_t>(end - p)));

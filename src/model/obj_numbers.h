@@ -27,6 +27,14 @@ struct CharTable {
 };
 constexpr CharTable kChars;
 
+// The UTF-8 byte-order mark that may open an input, and its length at p: 3, or 0 without one.
+constexpr size_t kByteOrderMarkSize = 3;
+inline size_t byteOrderMarkLength(const char* p, size_t size) {
+    return size >= kByteOrderMarkSize && std::memcmp(p, "\xEF\xBB\xBF", kByteOrderMarkSize) == 0
+               ? kByteOrderMarkSize
+               : 0;
+}
+
 inline bool isSpace(char c) { return kChars.space[static_cast<unsigned char>(c)]; }
 inline bool endsWordOrLine(char c) { return kChars.wordOrLineEnd[static_cast<unsigned char>(c)]; }
 inline bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }

@@ -12,18 +12,13 @@
 #include <memory>
 
 #include "model/obj_lines.h"
+#include "model/obj_numbers.h"
 #include "model/obj_slices.h"
 
 namespace {
 
-constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
-constexpr size_t kByteOrderMarkSize = 3;
-
-size_t byteOrderMarkLength(const char* p, size_t size) {
-    return size >= kByteOrderMarkSize && std::memcmp(p, kByteOrderMark, kByteOrderMarkSize) == 0
-               ? kByteOrderMarkSize
-               : 0;
-}
+using obj::byteOrderMarkLength;
+using obj::kByteOrderMarkSize;
 
 // Remembers the lists' sizes so that a failed read can leave them as they were.
 class ListSizes {

@@ -18,26 +18,6 @@ constexpr uint64_t kSlicedFromBytes = uint64_t(8) << 20;
 constexpr uint64_t kMinSliceBytes = uint64_t(4) << 20;
 constexpr size_t kScanBytes = size_t(64) << 10;
 
-// The start of the first line that begins at or after `at`: just past the first line feed at or
-// after at - 1; `size` when there is none. Returns false on a read error.
-bool lineStartFrom(int fd, uint64_t at, uint64_t size, uint64_t& start) {
-    std::unique_ptr<char[]> buffer(new char[kScanBytes]);
-    for (uint64_t p = at - 1; p < size;) {
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(kScanBytes, size - p));
-        const ssize_t got = ::pread(fd, buffer.get(), want, static_cast<off_t>(p));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) break;  // the file shrank
-        if (const void* lf = std::memchr(buffer.get(), '\n', static_cast<size_t>(got))) {
-            start = p + static_cast<uint64_t>(static_cast<const char*>(lf) - buffer.get()) + 1;
-            return true;
-        }
-        p += static_cast<uint64_t>(got);
-    }
-    start = size;
-    return true;
-}
-
 // The lists of one slice after the first, and where its relative indices were resolved.
 struct SliceLists : ObjListSet {
     std::vector<RelativeIndex> relative;
@@ -81,6 +61,24 @@ void rebaseRelativeIndices(SliceLists& slice, const size_t before[3]) {
 }
 
 }  // namespace
+
+bool lineStartFrom(int fd, uint64_t at, uint64_t size, uint64_t& start) {
+    std::unique_ptr<char[]> buffer(new char[kScanBytes]);
+    for (uint64_t p = at - 1; p < size;) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(kScanBytes, size - p));
+        const ssize_t got = ::pread(fd, buffer.get(), want, static_cast<off_t>(p));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) break;  // the file shrank
+        if (const void* lf = std::memchr(buffer.get(), '\n', static_cast<size_t>(got))) {
+            start = p + static_cast<uint64_t>(static_cast<const char*>(lf) - buffer.get()) + 1;
+            return true;
+        }
+        p += static_cast<uint64_t>(got);
+    }
+    start = size;
+    return true;
+}
 
 unsigned slicesFor(uint64_t size) {
     if (size < kSlicedFromBytes) return 1;

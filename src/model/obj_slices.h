@@ -1,5 +1,6 @@
 // The OBJ parser's readers inside the model folder: blocks from a descriptor, and slices of a
-// regular file parsed at once by worker threads. The public entry points are in obj_parser.h.
+// regular file parsed at once by worker threads. The parser's public entry points are in
+// obj_parser.h; obj_fit cuts files at line starts as the slices are cut.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,12 @@ struct ByteSource {
 // Reads the source in blocks of blockSize into one buffer and hands each to the parser; no line
 // is ever held whole. Returns false on a read error.
 bool parseBlocks(const ByteSource& source, LineParser& parser, size_t blockSize);
+
+// The start of the first line that begins at or after `at` (at least 1) in the file behind fd,
+// `size` bytes long: just past the first line feed at or after at - 1, or `size` when there is
+// none. Read with pread, so the file's position stays. Returns false on a read error. obj_fit
+// cuts its parts with it too.
+bool lineStartFrom(int fd, uint64_t at, uint64_t size, uint64_t& start);
 
 // How many slices a regular file of `size` bytes is read in: 1 below a few megabytes, or on a
 // machine with one core for this process.
