@@ -56,5 +56,6 @@ include(CPack)
 # Removes what the last `cmake --install` of this build folder put in place.
 add_custom_target(uninstall
   COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+          "-DOWN_DIRS=${VIEWER_PROGRAM_DIR}|${VIEWER_DATA_DIR}"
           -P ${CMAKE_CURRENT_LIST_DIR}/Uninstall.cmake
   VERBATIM)

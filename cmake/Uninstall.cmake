@@ -1,11 +1,16 @@
-# Removes the files listed in an install manifest, then the program's own folders (those named
-# obj_viewer_shader) that are left empty; shared folders such as share/man stay.
-#   cmake -DMANIFEST=build/install_manifest.txt -P cmake/Uninstall.cmake
+# Removes the files listed in an install manifest, then the program's own folders that are left
+# empty: OWN_DIRS (the folders under the prefix, separated by '|', that the uninstall target
+# passes) and the folders below them. Shared folders such as share/man stay, whatever the prefix
+# is called, even a folder named after the program.
+#   cmake -DMANIFEST=build/install_manifest.txt [-DOWN_DIRS=a/b|c/d] -P cmake/Uninstall.cmake
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} does not exist. "
                       "It is written by cmake --install from this build folder.")
 endif()
 file(STRINGS "${MANIFEST}" installed)
+if(NOT OWN_DIRS)
+  set(OWN_DIRS "libexec/obj_viewer_shader|share/obj_viewer_shader")  # the default layout
+endif()
 
 set(own_dirs)
 set(failed)
@@ -22,7 +27,7 @@ foreach(file IN LISTS installed)
     message(STATUS "Already gone: ${file}")
   endif()
   get_filename_component(dir "${file}" DIRECTORY)
-  while(dir MATCHES "/obj_viewer_shader(/|$)")
+  while(dir MATCHES "/(${OWN_DIRS})(/[^/]+)*$")
     list(APPEND own_dirs "${dir}")
     get_filename_component(dir "${dir}" DIRECTORY)
   endwhile()

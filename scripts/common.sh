@@ -68,12 +68,24 @@ end_session() {
   return 0
 }
 
+# Collects the exit status of the viewer, which has ended, into `viewer_status`.
+reap_viewer() {
+  viewer_status=0
+  wait "$viewer_pid" || viewer_status=$?
+  viewer_pid=""
+}
+
+# Sends the viewer `xdotool` arguments that end it (ESC), and collects its exit status.
+close_viewer() {
+  x_call xdotool "$@" || true
+  wait_for "the viewer did not end after ESC" "" viewer_gone
+  reap_viewer
+}
+
 # The viewer's exit status once it has ended, with the last lines it printed, then exit 1.
 viewer_ended() {
-  local status=0
-  wait "$viewer_pid" || status=$?
-  viewer_pid=""
-  say "the viewer exited with status $status $1; its last lines:"
+  reap_viewer
+  say "the viewer exited with status $viewer_status $1; its last lines:"
   tail -q -n 5 "$session_work/out" "$session_work/err" >&2
   exit 1
 }

@@ -2,13 +2,13 @@
 # Builds the OBJ parser's fuzz target with clang and sanitizers and runs it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build-fuzz"
 usage="Usage: scripts/fuzz.sh [SECONDS]"
 help="Builds the fuzz target of the OBJ parser (the fuzz preset, clang with sanitizers, in
 build-fuzz/) and fuzzes it for SECONDS (default 60). New inputs go to fuzz/corpus-work/,
 crashing ones to fuzz/artifacts/; the exit status is non-zero on a crash.
 OBJ_VIEWER_SKIP_DEPS=1 skips the Debian package check."
 source "$root/scripts/common.sh"
+resolve_build fuzz
 
 case "${1:-}" in
   -h|--help) show_help ;;
@@ -19,10 +19,12 @@ seconds="${1:-60}"
 
 "$root/scripts/install-deps.sh" build fuzz
 
-echo "Configuring and building the fuzz target in $build"
-# Small thresholds: the few-kilobyte inputs of the fuzzer then take the large-list paths too.
-cmake -S "$root" --preset fuzz -DOBJ_VIEWER_FUZZ_SMALL_THRESHOLDS=ON >/dev/null
-cmake --build "$build" -j "$jobs" --target fuzz_obj_parser
+echo "Configuring and building the fuzz target in $build_dir"
+# The preset lowers the sizes that count as large, so that the few-kilobyte inputs of the
+# fuzzer take the large-list paths too.
+cd "$root"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
 
 mkdir -p "$root/fuzz/corpus-work" "$root/fuzz/artifacts"
 echo "Fuzzing the parser for $seconds s"
@@ -30,7 +32,7 @@ echo "Fuzzing the parser for $seconds s"
 # final statistics still show, and the fuzzer's exit status is the script's.
 progress='^#[0-9]+[[:space:]]+(NEW|REDUCE|pulse)'
 [[ -n "${CI:-}" ]] || progress='^$.'
-"$build/fuzz/fuzz_obj_parser" \
+"$build_dir/fuzz/fuzz_obj_parser" \
   -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
   -dict="$root/fuzz/obj.dict" -artifact_prefix="$root/fuzz/artifacts/" \
   "$root/fuzz/corpus-work" "$root/fuzz/seeds" 2>&1 | { grep -v -E "$progress" || true; }

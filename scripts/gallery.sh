@@ -66,9 +66,5 @@ shoot 5 "Активирован шейдер: " sky
 shoot 1 "Активирован шейдер: " phong
 shoot w "Wireframe: ВКЛ" phong-wireframe
 
-x_call xdotool key --clearmodifiers Escape || true
-wait_for "the viewer did not end after ESC" "" viewer_gone
-status=0
-wait "$viewer_pid" || status=$?
-viewer_pid=""
-[[ $status -eq 0 ]] || fail "the viewer ended with exit code $status"
+close_viewer key --clearmodifiers Escape
+[[ $viewer_status -eq 0 ]] || fail "the viewer ended with exit code $viewer_status"

@@ -56,11 +56,7 @@ start_viewer "$viewer" "$model" "$root/shaders"
 wait_for_first_frame
 convert "ppm:$session_work/now" "$shot"
 echo "Screenshot of the viewer ($(identify -format '%w x %h' "$shot")): $shot"
-x_call xdotool mousemove --window "$window" 10 10 key Escape || true
-wait_for "the viewer did not end after ESC" "" viewer_gone
-status=0
-wait "$viewer_pid" || status=$?
-viewer_pid=""
+close_viewer mousemove --window "$window" 10 10 key Escape
 echo "The viewer printed:"
 cat "$session_work/out"
-[[ $status -eq 0 ]] || fail "the viewer exited with status $status after ESC"
+[[ $viewer_status -eq 0 ]] || fail "the viewer exited with status $viewer_status after ESC"

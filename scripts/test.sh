@@ -15,7 +15,8 @@ source "$root/scripts/common.sh"
 parse_build_args "$@"
 [[ "$preset" != fuzz ]] || usage_error "the fuzz preset has no tests: run scripts/fuzz.sh"
 "$root/scripts/install-deps.sh" build test package
-# Configured again with the tests on: a build first made without GoogleTest has none.
+# An option makes build.sh configure again, so that a GoogleTest installed since the folder was
+# first configured is found (without it the tests are left out).
 "$root/scripts/build.sh" "$target" -DBUILD_TESTING=ON "${cmake_options[@]}"
 cd "$build_dir"
 test_jobs="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
