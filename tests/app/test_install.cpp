@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/catalogue.h"
+#include "support/console_text.h"
 #include "support/installed_tree.h"
 #include "support/process.h"
 #include "support/viewer_session.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-const std::string kTriangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+using console::kTriangle;
 
 bool isExecutable(const std::string& path) {
     struct stat st {};
@@ -74,15 +75,14 @@ TEST_F(Installed, opensAModelByARelativePathFromAnotherDirectory) {
     home.write("my models/triangle.obj", kTriangle);
     runToEscape({"my models/triangle.obj"}, home.path(), "");
     EXPECT_NE(out_.find(catalogueReport(allPrograms())), std::string::npos) << out_;
-    EXPECT_NE(out_.find("Модель загружена успешно!\nВершин: 3\nГраней: 1\n"), std::string::npos)
-        << out_;
+    EXPECT_NE(out_.find(console::loaded(3, 1)), std::string::npos) << out_;
 }
 
 // Without an argument the program's own prompt must run, so the launcher passes no empty path.
 TEST_F(Installed, withoutArgumentsThePromptTakesAnAbsolutePath) {
     TempDir home;
     runToEscape({}, home.path(), dataDir() + "/models/torus.obj\n");
-    EXPECT_EQ(out_.rfind("Введите путь к OBJ файлу: ", 0), 0u) << out_;
+    EXPECT_EQ(out_.rfind(console::kPrompt, 0), 0u) << out_;
     EXPECT_NE(out_.find("Модель загружена успешно!\n"), std::string::npos) << out_;
 }
 

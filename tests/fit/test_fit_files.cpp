@@ -42,12 +42,12 @@ std::vector<std::string> entries(const std::string& dir) {
     return names;
 }
 
-CommandResult runFit(const std::vector<std::string>& args, const std::optional<std::string>& stdinText,
-           const std::vector<std::pair<std::string, std::string>>& env = {}) {
+CommandResult runFit(const std::vector<std::string>& args, const std::string& stdinText = "",
+                     const std::vector<std::pair<std::string, std::string>>& env = {}) {
     ProcessOptions options;
     options.args = {OBJ_FIT_BINARY};
     options.args.insert(options.args.end(), args.begin(), args.end());
-    options.stdinText = stdinText.value_or("");
+    options.stdinText = stdinText;
     options.env = env;
     ChildProcess child(options);
     const auto code = child.wait(kRunTimeout);
@@ -59,7 +59,7 @@ TEST(ObjFit, fileToFileMatchesTheFittingOfTheText) {
     TempDir dir;
     const std::string model = bigModel();
     dir.write("in.obj", model);
-    const CommandResult r = runFit({"--up", "z", dir.file("in.obj"), dir.file("out.obj")}, std::nullopt);
+    const CommandResult r = runFit({"--up", "z", dir.file("in.obj"), dir.file("out.obj")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
@@ -99,7 +99,7 @@ TEST(ObjFit, fittingInPlaceReplacesTheFileWhole) {
     TempDir dir;
     const std::string model = bigModel();
     dir.write("model.obj", model);
-    const CommandResult r = runFit({dir.file("model.obj"), dir.file("model.obj")}, std::nullopt);
+    const CommandResult r = runFit({dir.file("model.obj"), dir.file("model.obj")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(readFile(dir.file("model.obj")), fit::fitText(model, fit::UpAxis::y));
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"model.obj"});
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "obj_fit: лишний аргумент '@/third.obj' (obj_fit [--up y|z]", "", false}));
 
 TEST(ObjFit, helpGoesToStandardOutput) {
-    const CommandResult r = runFit({"--help"}, std::nullopt);
+    const CommandResult r = runFit({"--help"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out.rfind("Использование: obj_fit [--up y|z] [ВХОД.obj|-] [ВЫХОД.obj|-]\n", 0), 0u)
         << r.out;

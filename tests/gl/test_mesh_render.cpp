@@ -254,14 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
         DroppedCorner{"everyTriangleBad", "f 7 8 9\n", {}, {}}),
     [](const testing::TestParamInfo<DroppedCorner>& param) { return std::string(param.param.name); });
 
-}  // namespace
-
 // The current size of this process's address space.
-size_t addressSpaceBytes() {
-    const std::string status = readFile("/proc/self/status").value_or("");
-    const size_t at = status.find("VmSize:");
-    return at == std::string::npos ? 0 : std::stoul(status.substr(at + 7)) * 1024;
-}
+size_t addressSpaceBytes() { return procStatusKiB("self", "VmSize") * 1024; }
 
 // A driver that cannot take the arrays reports GL_OUT_OF_MEMORY, which the upload must hear:
 // here the address space is capped below what the driver's copies need.
@@ -307,3 +301,5 @@ TEST(ModelRelease, givesBackTheMemoryOfEveryListAndArray) {
     EXPECT_EQ(built.vertexData.capacity(), 0u);
     EXPECT_EQ(built.normalData.capacity(), 0u);
 }
+
+}  // namespace

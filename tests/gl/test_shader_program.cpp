@@ -15,6 +15,7 @@
 #include "shader/shader_catalogue.h"
 #include "shader/shader_program.h"
 #include "support/catalogue.h"
+#include "support/console_text.h"
 #include "support/viewer_session.h"
 
 using namespace std::string_literals;
@@ -375,7 +376,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CatalogueStartup, noProgramBuildsEndsWithExitCodeOneBeforeTheModelLoads) {
     ViewerSession viewer;
     for (const std::string& file : kShaderFiles) viewer.workDir().remove(file);
-    viewer.workDir().write("tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    viewer.workDir().write("tri.obj", console::kTriangle);
     viewer.start({"tri.obj"});
     ASSERT_EQ(viewer.waitForExit(), 1) << viewer.process().out() << viewer.process().err();
 

@@ -22,12 +22,13 @@
 #include "support/catalogue.h"
 #include "support/viewer_session.h"
 
+namespace {
+
+using console::kPrompt;
+using console::kTriangle;
 using console::loaded;
 using console::notLoaded;
 
-namespace {
-
-const std::string kTriangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
 const std::vector<std::string> kAllBuilt = allPrograms();
 
 void makeDirectory(const TempDir& dir, const std::string& name) {
@@ -105,14 +106,8 @@ struct Outcome {
 Outcome runViewer(ViewerSession& viewer, const std::vector<std::string>& prefix,
                   const std::vector<std::string>& args, bool startsUp,
                   const std::function<void()>& started = {}) {
-    ProcessOptions options;
-    options.args = prefix;
-    options.args.push_back(VIEWER_BINARY);
-    options.args.insert(options.args.end(), args.begin(), args.end());
-    options.workDir = viewer.workDir().path();
-    options.env = viewer.x().env();
-    options.stdinText = "";
-    ChildProcess child(options);
+    viewer.start(args, "", prefix);
+    ChildProcess& child = viewer.process();
     if (started) started();
     if (startsUp && child.waitForStdout("\nТекущий шейдер: ", kViewerTimeout)) {
         if (const auto window = viewer.x().waitForWindow(kWindowTitlePrefix, kViewerTimeout)) {
@@ -321,13 +316,6 @@ INSTANTIATE_TEST_SUITE_P(Broken, BrokenShaderFiles, testing::ValuesIn(kBrokenSha
                              return std::string(c.param.name);
                          });
 
-}  // namespace
-
-using console::loaded;
-using console::notLoaded;
-
-namespace {
-
 // Standard streams closed by whoever starts the viewer: it must still draw and end on ESC,
 // since no window-system connection may take a standard descriptor's place.
 struct ClosedStream {
@@ -371,7 +359,7 @@ TEST_P(ClosedStandardStreams, startDrawAndEndAsUsual) {
     } else if (c.withModel) {
         EXPECT_EQ(out.rfind(catalogueReport(kAllBuilt) + loaded(3, 1), 0), 0u) << out;
     } else {
-        EXPECT_EQ(out, "Введите путь к OBJ файлу: " + catalogueReport(kAllBuilt) + notLoaded(""));
+        EXPECT_EQ(out, kPrompt + catalogueReport(kAllBuilt) + notLoaded(""));
     }
 }
 
@@ -404,12 +392,18 @@ std::string grid(int n) {
 size_t peakAddressSpace(ViewerSession& viewer, const std::string& model) {
     viewer.start({model});
     if (!viewer.waitUntilReady()) return 0;
-    const std::string status =
-        readFile("/proc/" + std::to_string(viewer.process().pid()) + "/status").value_or("");
+    const size_t peak = procStatusKiB(std::to_string(viewer.process().pid()), "VmPeak");
     viewer.key("Escape");
     viewer.waitForExit();
-    const size_t at = status.find("VmPeak:");
-    return at == std::string::npos ? 0 : std::stoul(status.substr(at + 7));
+    return peak;
+}
+
+// The wrapper that runs the viewer with its address space limited to `kib` KiB, after the
+// shell commands `extraShellLine` when there are any.
+std::vector<std::string> underAddressLimit(size_t kib, const std::string& extraShellLine = "") {
+    std::string script = "ulimit -v " + std::to_string(kib) + "; ";
+    if (!extraShellLine.empty()) script += extraShellLine + "; ";
+    return {"/bin/sh", "-c", script + "exec \"$@\"", "sh"};
 }
 
 constexpr int kGridCells = 400;
@@ -442,8 +436,7 @@ TEST(MemoryLimits, endInAClearMessageOrTheDrawnModel) {
         SCOPED_TRACE("address space limited to " + std::to_string(limit) + " KiB");
         ViewerSession limited;
         limited.workDir().write("model.obj", *readFile(viewer.workDir().file("model.obj")));
-        limited.start({"model.obj"}, "",
-                      {"/bin/sh", "-c", "ulimit -v " + std::to_string(limit) + "; exec \"$@\"", "sh"});
+        limited.start({"model.obj"}, "", underAddressLimit(limit));
         ChildProcess& child = limited.process();
         const bool drawn = child.waitForStdout("\nТекущий шейдер: ", kViewerTimeout);
         if (drawn && limited.waitUntilReady()) limited.key("Escape");
@@ -475,10 +468,6 @@ TEST(MemoryLimits, endInAClearMessageOrTheDrawnModel) {
     EXPECT_EQ(endings.back(), Ending::drawn);
 }
 
-}  // namespace
-
-namespace {
-
 // A shader file larger than the memory left: the catalogue cannot be built, which ends the
 // start-up with a line of its own and exit code 1, not an abort.
 TEST(MemoryLimits, shaderFileLargerThanTheMemoryLeftEndsTheStartUp) {
@@ -491,9 +480,8 @@ TEST(MemoryLimits, shaderFileLargerThanTheMemoryLeftEndsTheStartUp) {
     ASSERT_GT(base, 0u);
     // Sparse: it takes no disk, and a read of it would give 8 GB of zeros.
     ASSERT_EQ(::truncate(viewer.workDir().file("sky.frag").c_str(), off_t(8) << 30), 0);
-    const std::string limit = std::to_string(base + (size_t(512) << 10));
-    const Outcome o = runViewer(viewer, {"/bin/sh", "-c", "ulimit -v " + limit + "; exec \"$@\"", "sh"},
-                                {"model.obj"}, false);
+    const Outcome o =
+        runViewer(viewer, underAddressLimit(base + (size_t(512) << 10)), {"model.obj"}, false);
     EXPECT_EQ(o.exitCode, 1) << o.out << o.err;
     EXPECT_EQ(o.err, "Недостаточно памяти для загрузки шейдеров\n");
     // The programs before the first that reads sky.frag built and were reported.
@@ -510,16 +498,12 @@ TEST(MemoryLimits, aDriverWithAThreadPerCoreStartsUnderAModestLimit) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer's own mappings do not work under an address-space limit";
 #endif
-    constexpr const char* kLimitKiB = "1200000";
+    constexpr size_t kLimitKiB = 1200000;
     ViewerSession viewer;
     viewer.workDir().write("model.obj", kTriangle);
-    viewer.start({"model.obj"}, "",
-                 {"/bin/sh", "-c",
-                  std::string("ulimit -v ") + kLimitKiB + "; export LP_NUM_THREADS=32; exec \"$@\"",
-                  "sh"});
+    viewer.start({"model.obj"}, "", underAddressLimit(kLimitKiB, "export LP_NUM_THREADS=32"));
     ChildProcess& child = viewer.process();
-    ASSERT_TRUE(child.waitForStdout("\nТекущий шейдер: ", kViewerTimeout)) << child.out() << child.err();
-    ASSERT_TRUE(viewer.waitUntilReady());
+    ASSERT_TRUE(viewer.waitUntilReady()) << child.out() << child.err();
     viewer.key("Escape");
     EXPECT_EQ(viewer.waitForExit(), 0) << child.err();
     EXPECT_EQ(child.out().rfind(catalogueReport(kAllBuilt) + loaded(3, 1), 0), 0u) << child.out();

@@ -50,7 +50,7 @@ size_t countLines(const std::string& text, const std::string& keyword) {
     return count;
 }
 
-const std::string kTriangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+using console::kTriangle;
 
 // Blocks of random bytes (every value, line feeds included) with a triangle after each block,
 // so that the noise sits between lines the viewer must still read.

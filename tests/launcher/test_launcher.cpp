@@ -4,13 +4,14 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <memory>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "support/console_text.h"
 #include "support/installed_tree.h"
 #include "support/pictures.h"
 #include "support/process.h"
@@ -21,8 +22,7 @@ namespace {
 
 const std::string kUsageLine =
     "Использование: obj_viewer_shader [--fit] [--up y|z] [--] [МОДЕЛЬ.obj [параметры GLUT ...]]\n";
-const std::string kPrompt = "Введите путь к OBJ файлу: ";
-const std::string kTriangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+using console::kTriangle;
 
 // A box of the given size centred at the given point, as eight positions and six quads.
 std::string box(double cx, double cy, double cz, double sx, double sy, double sz) {
@@ -34,13 +34,6 @@ std::string box(double cx, double cy, double cz, double sx, double sy, double sz
     }
     return text + "f 1 3 4 2\nf 5 6 8 7\nf 1 2 6 5\nf 3 7 8 4\nf 1 5 7 3\nf 2 4 8 6\n";
 }
-
-// The launcher running on its own X server, its window moved onto the screen.
-struct Running {
-    XServer x;
-    std::unique_ptr<ChildProcess> process;
-    std::string window;
-};
 
 class Launcher : public ::testing::Test {
 protected:
@@ -54,42 +47,32 @@ protected:
         return runCommand(command);
     }
 
-    // Starts the launcher and waits for the end of the start-up text and the mapped window.
-    void start(Running& r, const std::vector<std::string>& args, const std::string& workDir,
+    // Starts the launcher on the session's X server and waits for the end of the start-up text
+    // and the mapped window, moved onto the screen.
+    void start(ViewerSession& r, const std::vector<std::string>& args, const std::string& workDir,
                const std::string& stdinText,
                std::vector<std::pair<std::string, std::string>> env = {}) {
-        ASSERT_TRUE(r.x.ok());
+        ASSERT_TRUE(r.x().ok());
         ProcessOptions options;
         options.args = {launcher()};
         options.args.insert(options.args.end(), args.begin(), args.end());
         options.workDir = workDir;
-        options.env = r.x.env();
-        options.env.insert(options.env.end(), env.begin(), env.end());
+        options.env = std::move(env);
         options.stdinText = stdinText;
-        r.process = std::make_unique<ChildProcess>(options);
-        ASSERT_TRUE(r.process->waitForStdout("Текущий шейдер: ", kViewerTimeout))
-            << r.process->out() << r.process->err();
-        const auto window = r.x.waitForWindow(kWindowTitlePrefix, kViewerTimeout);
-        ASSERT_TRUE(window);
-        r.window = *window;
-        ASSERT_TRUE(r.x.xdotool({"windowmove", r.window, "0", "0"}));
+        r.start(std::move(options));
+        ASSERT_TRUE(r.waitUntilReady()) << r.process().out() << r.process().err();
     }
 
-    // Photographs the window until a picture satisfies `accept`.
-    static std::optional<Image> waitForPicture(const Running& r,
+    // Photographs the window until a picture, not an empty one, satisfies `accept`.
+    static std::optional<Image> waitForPicture(const ViewerSession& r,
                                                const std::function<bool(const Image&)>& accept) {
-        const auto deadline = std::chrono::steady_clock::now() + kViewerTimeout;
-        while (std::chrono::steady_clock::now() < deadline) {
-            auto image = r.x.screenshot(r.window);
-            if (image && image->width > 0 && accept(*image)) return image;
-        }
-        return std::nullopt;
+        return r.waitForPicture(
+            [&](const Image& image) { return image.width > 0 && accept(image); });
     }
 
-    static void escape(Running& r) {
-        ASSERT_TRUE(r.x.xdotool({"mousemove", "--window", r.window, "400", "300"}));
-        ASSERT_TRUE(r.x.xdotool({"key", "--clearmodifiers", "Escape"}));
-        EXPECT_EQ(r.process->wait(kViewerTimeout), 0) << r.process->err();
+    static void escape(ViewerSession& r) {
+        ASSERT_TRUE(r.key("Escape"));
+        EXPECT_EQ(r.waitForExit(), 0) << r.process().err();
     }
 
     InstalledTree tree_;
@@ -168,20 +151,20 @@ TEST_F(Launcher, fitBringsAFarModelIntoViewWithTheSameConsoleText) {
     TempDir home;
     home.write("cube.obj", box(1000, 500, 0, 200, 200, 200));
 
-    Running plain;
+    ViewerSession plain;
     start(plain, {"cube.obj"}, home.path(), "");
     EXPECT_TRUE(waitForPicture(plain, onlyClearColour));
     escape(plain);
 
-    Running fitted;
+    ViewerSession fitted;
     start(fitted, {"--fit", "cube.obj"}, home.path(), "");
     const auto picture = waitForPicture(fitted, isDrawnFrame);
     ASSERT_TRUE(picture);
     EXPECT_GT(coverage(*picture), 0.1);
     EXPECT_LT(coverage(*picture), 0.9);
     escape(fitted);
-    EXPECT_EQ(fitted.process->out(), plain.process->out());
-    EXPECT_EQ(fitted.process->err(), "");
+    EXPECT_EQ(fitted.process().out(), plain.process().out());
+    EXPECT_EQ(fitted.process().err(), "");
 }
 
 // A plate lying flat in a Z-up file faces the camera when only fitted; turned to Y up it is
@@ -192,7 +175,7 @@ TEST_F(Launcher, upZStandsAZUpModelUpright) {
     Box shape[2];
     const std::vector<std::string> runs[2] = {{"--fit", "plate.obj"}, {"--up", "z", "plate.obj"}};
     for (int i = 0; i < 2; ++i) {
-        Running r;
+        ViewerSession r;
         start(r, runs[i], home.path(), "");
         const auto picture = waitForPicture(r, isDrawnFrame);
         ASSERT_TRUE(picture);
@@ -227,12 +210,10 @@ TEST_F(Launcher, failedFittingEndsTheProgramInsteadOfShowingAnEmptyModel) {
 TEST_F(Launcher, doubleDashOpensAFileNamedLikeAnOption) {
     TempDir home;
     home.write("--help", kTriangle);
-    Running r;
+    ViewerSession r;
     start(r, {"--", "--help"}, home.path(), "");
     escape(r);
-    EXPECT_NE(r.process->out().find("Модель загружена успешно!\nВершин: 3\nГраней: 1\n"),
-              std::string::npos)
-        << r.process->out();
+    EXPECT_NE(r.process().out().find(console::loaded(3, 1)), std::string::npos) << r.process().out();
 }
 
 // The prompt is the program's own, and its answer is taken from where the user stands (or
@@ -253,14 +234,13 @@ TEST_P(LauncherPrompt, answerIsTakenFromTheUsersDirectory) {
     ASSERT_EQ(::mkdir(home.file("my models").c_str(), 0755), 0);
     home.write("my models/triangle.obj", kTriangle);
     const bool fromHome = c.answer.rfind("~/", 0) == 0;
-    Running r;
+    ViewerSession r;
     start(r, c.args, fromHome ? elsewhere.path() : home.path(), c.answer + "\n",
           {{"HOME", home.path()}});
     escape(r);
-    const std::string& out = r.process->out();
-    EXPECT_EQ(out.rfind(kPrompt + "✓ ", 0), 0u) << out;
-    EXPECT_NE(out.find("Модель загружена успешно!\nВершин: 3\nГраней: 1\n"), std::string::npos)
-        << out;
+    const std::string& out = r.process().out();
+    EXPECT_EQ(out.rfind(console::kPrompt + "✓ ", 0), 0u) << out;
+    EXPECT_NE(out.find(console::loaded(3, 1)), std::string::npos) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -18,6 +18,7 @@
 
 #include "model/obj_parser.h"
 #include "model/triangulate.h"
+#include "support/viewer_session.h"
 
 namespace {
 
@@ -571,31 +572,6 @@ TEST(ObjCorpus, realWorldFilesGiveTheirStatementCounts) {
     }
 }
 
-}  // namespace
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The lists as bytes: a NaN read twice must be the same NaN.
-bool sameBytes(const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
-    return a.size() == b.size() &&
-           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec3)) == 0);
-}
-
-void expectSameModels(const Model& got, const Model& want) {
-    EXPECT_TRUE(sameBytes(got.vertices, want.vertices));
-    EXPECT_TRUE(sameBytes(got.normals, want.normals));
-    EXPECT_TRUE(sameBytes(got.texCoords, want.texCoords));
-    ASSERT_EQ(got.faces.size(), want.faces.size());
-    for (size_t i = 0; i < got.faces.size(); ++i) {
-        EXPECT_TRUE(got.faces[i].vertexIndices == want.faces[i].vertexIndices) << "face " << i;
-        EXPECT_TRUE(got.faces[i].texCoordIndices == want.faces[i].texCoordIndices) << "face " << i;
-        EXPECT_TRUE(got.faces[i].normalIndices == want.faces[i].normalIndices) << "face " << i;
-    }
-}
-
 // Cut into any number of slices, parsed at once and merged, a file gives the lists of the
 // one-thread parse: the cuts move to the next line start from inside numbers, CR LF pairs and
 // byte-order marks, and relative indices right after a cut count back over the whole file.
@@ -610,7 +586,8 @@ TEST_F(ObjFile, slicesGiveTheListsOfTheOneThreadParse) {
     std::vector<std::pair<std::string, std::string>> files = {{"mixed.obj", mixed}};
     for (const char* corpus : {"cornell_box.obj", "test-nan.obj", "primitives.obj",
                                "box_longline.obj", "bom_utf8.obj", "index_overflow.obj"})
-        files.emplace_back(corpus, fileText(std::string(TEST_DATA_DIR) + "/obj/" + corpus));
+        files.emplace_back(corpus,
+                           readFile(std::string(TEST_DATA_DIR) + "/obj/" + corpus).value_or(""));
     for (const auto& [name, text] : files) {
         const std::string path = write(name, text);
         Model want;
@@ -624,8 +601,10 @@ TEST_F(ObjFile, slicesGiveTheListsOfTheOneThreadParse) {
                 got.vertices = {Vec3(9, 9, 9)};
                 ASSERT_EQ(parseObjFileInSlices(path, got.lists(), slices, blockSize),
                           ObjReadStatus::ok);
-                expectSameModels(got, want);
+                expectSameLists(comparable(got), comparable(want));
             }
         }
     }
 }
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -111,7 +112,8 @@ protected:
         for (const char* tool : {"dpkg-deb", "dpkg"}) {
             if (!findProgram(tool)) GTEST_SKIP() << tool << " is not installed: the package is not checked";
         }
-        ASSERT_TRUE(readFile(debianPackagePath())) << debianPackagePath() << " was not built";
+        ASSERT_EQ(::access(debianPackagePath().c_str(), R_OK), 0)
+            << debianPackagePath() << " was not built";
     }
 };
 

@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <utility>
 
 #include "package/package_tools.h"
 #include "support/catalogue.h"
-#include "support/x_server.h"
+#include "support/console_text.h"
+#include "support/viewer_session.h"
 
 namespace {
 
@@ -18,26 +20,22 @@ TEST(UnpackedPackage, launcherOpensAModelByARelativePathFromAnotherDirectory) {
     ASSERT_TRUE(tree.ok()) << tree.error();
     TempDir home;
     ASSERT_EQ(::mkdir(home.file("models").c_str(), 0755), 0);
-    home.write("models/triangle.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    home.write("models/triangle.obj", console::kTriangle);
 
-    XServer x;
-    ASSERT_TRUE(x.ok());
+    ViewerSession session;
+    ASSERT_TRUE(session.x().ok());
     ProcessOptions options;
     options.args = {tree.file("/usr/bin/obj_viewer_shader"), "models/triangle.obj"};
     options.workDir = home.path();
-    options.env = x.env();
     options.stdinText = "";
-    ChildProcess viewer(options);
-    ASSERT_TRUE(viewer.waitForStdout("Текущий шейдер: ", kViewerTimeout)) << viewer.out() << viewer.err();
-    const auto window = x.waitForWindow(kWindowTitlePrefix, kViewerTimeout);
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(x.xdotool({"mousemove", "--window", *window, "400", "300"}));
-    ASSERT_TRUE(x.xdotool({"key", "--clearmodifiers", "Escape"}));
-    EXPECT_EQ(viewer.wait(kViewerTimeout), 0) << viewer.err();
+    session.start(std::move(options));
+    const ChildProcess& viewer = session.process();
+    ASSERT_TRUE(session.waitUntilReady()) << viewer.out() << viewer.err();
+    ASSERT_TRUE(session.key("Escape"));
+    EXPECT_EQ(session.waitForExit(), 0) << viewer.err();
     // Every program building shows that the shaders were found in the unpacked tree.
     EXPECT_NE(viewer.out().find(catalogueReport(allPrograms())), std::string::npos) << viewer.out();
-    EXPECT_NE(viewer.out().find("Модель загружена успешно!\nВершин: 3\nГраней: 1\n"), std::string::npos)
-        << viewer.out();
+    EXPECT_NE(viewer.out().find(console::loaded(3, 1)), std::string::npos) << viewer.out();
 }
 
 }  // namespace

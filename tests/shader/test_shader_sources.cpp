@@ -2,8 +2,6 @@
 // surface's normal each carry the same function; this keeps the copies from drifting apart.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "support/viewer_session.h"
@@ -13,10 +11,7 @@ namespace {
 const std::string kSignature = "vec3 surfaceNormal(vec3 viewDir) {";
 
 std::string shaderText(const std::string& file) {
-    std::ifstream in(std::string(SHADER_DIR) + "/" + file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return readFile(std::string(SHADER_DIR) + "/" + file).value_or("");
 }
 
 // The function from its signature to the closing brace at the start of a line, or "" when the

@@ -54,6 +54,9 @@ inline size_t countStatements(const std::string& text, const std::string& keywor
     return n;
 }
 
+// One triangle: 3 vertices, 1 face.
+inline const std::string kTriangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+
 // A unit cube: 8 vertices, 6 quads.
 inline const std::string kCube =
     "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n"

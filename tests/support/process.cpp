@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 
 namespace {
 
@@ -143,4 +144,12 @@ CommandResult runCommand(const std::vector<std::string>& args,
     result.out = child.out();
     result.err = child.err();
     return result;
+}
+
+size_t procStatusKiB(const std::string& pid, const std::string& field) {
+    std::ifstream status("/proc/" + pid + "/status");
+    const std::string key = field + ":";
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, key.size(), key) == 0) return std::stoul(line.substr(key.size()));
+    return 0;
 }

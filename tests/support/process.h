@@ -62,3 +62,7 @@ struct CommandResult {
 CommandResult runCommand(const std::vector<std::string>& args,
                          const std::vector<std::pair<std::string, std::string>>& env = {},
                          Milliseconds timeout = Milliseconds(20000));
+
+// A size field of /proc/<pid>/status ("VmPeak", "VmSize", ...) in KiB; pid "self" is this
+// process. 0 when the process or the field is not there.
+size_t procStatusKiB(const std::string& pid, const std::string& field);

@@ -61,9 +61,15 @@ void ViewerSession::start(const std::vector<std::string>& args, std::optional<st
     options.args = wrapper;
     options.args.push_back(VIEWER_BINARY);
     options.args.insert(options.args.end(), args.begin(), args.end());
-    options.workDir = dir_.path();
-    options.env = x_.env();
     options.stdinText = std::move(stdinText);
+    start(std::move(options));
+}
+
+void ViewerSession::start(ProcessOptions options) {
+    // First, so that a caller's own entries are set after it.
+    const auto display = x_.env();
+    options.env.insert(options.env.begin(), display.begin(), display.end());
+    if (options.workDir.empty()) options.workDir = dir_.path();
     process_ = std::make_unique<ChildProcess>(options);
 }
 

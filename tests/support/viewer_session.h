@@ -51,6 +51,9 @@ public:
     // as {"apitrace", "trace", "-o", file}) runs the viewer under another program.
     void start(const std::vector<std::string>& args, std::optional<std::string> stdinText = "",
                const std::vector<std::string>& wrapper = {});
+    // Starts another program (such as an installed launcher of the viewer) on this session's X
+    // server: DISPLAY is added to options.env, and an empty workDir is the session's directory.
+    void start(ProcessOptions options);
     ChildProcess& process() { return *process_; }
 
     // Waits for the end of the start-up output (the current-shader line) and the mapped window,
