@@ -18,12 +18,7 @@
 namespace {
 
 [[noreturn]] void execChild(const Spawn& s, int outFd) {
-    if (s.cpu >= 0) {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        CPU_SET(s.cpu, &set);
-        sched_setaffinity(0, sizeof set, &set);
-    }
+    pinToCpu(s.cpu);
     for (const auto& [key, value] : s.env) ::setenv(key.c_str(), value.c_str(), 1);
     if (!s.workDir.empty() && ::chdir(s.workDir.c_str()) != 0) ::_exit(126);
     const int devnull = ::open("/dev/null", O_RDWR);
@@ -95,6 +90,14 @@ SpawnResult spawn(const Spawn& s) {
     }
     r.ok = sampled ? !ended : ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return r;
+}
+
+void pinToCpu(int cpu) {
+    if (cpu < 0) return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    sched_setaffinity(0, sizeof set, &set);
 }
 
 int allowedCpus() {

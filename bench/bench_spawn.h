@@ -32,6 +32,9 @@ SpawnResult spawn(const Spawn& s);
 long long nowNs();
 double nowSeconds();
 
+// Pins the calling process to core `cpu`; -1 leaves it on every core it may use.
+void pinToCpu(int cpu);
+
 // The cores this process may run on, and the first of them at or after `wanted`.
 int allowedCpus();
 int pickCpu(int wanted);

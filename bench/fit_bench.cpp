@@ -7,9 +7,7 @@
 // child process pinned to one core, the file read once first so that it is in the page cache;
 // the two kinds of run take turns, and the best of N runs of each is kept. The fitted copy goes
 // to /dev/null, so the figure is the fitting's own cost (two reads of the file and the rewrite).
-#include <sched.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_spawn.h"
 #include "fit/fit_files.h"
 #include "model/obj_parser.h"
 #include "model/triangulate.h"
@@ -26,12 +25,6 @@
 namespace {
 
 constexpr int kDefaultRuns = 5;
-
-double nowSeconds() {
-    timespec t{};
-    ::clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 // The viewer's load without the upload; true when the file could be read.
 bool load(const std::string& path) {
@@ -56,12 +49,7 @@ double timeInChild(bool (*work)(const std::string&), const std::string& path, in
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(channel[0]);
-        if (cpu >= 0) {
-            cpu_set_t set;
-            CPU_ZERO(&set);
-            CPU_SET(cpu, &set);
-            ::sched_setaffinity(0, sizeof set, &set);
-        }
+        pinToCpu(cpu);
         const double t0 = nowSeconds();
         double seconds = work(path) ? nowSeconds() - t0 : -1;
         if (::write(channel[1], &seconds, sizeof seconds) != sizeof seconds) _exit(1);
@@ -98,6 +86,8 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--cpu") == 0) cpu = std::atoi(argv[i + 1]);
     }
+    // A core this process may not use would leave the child unpinned: take the next allowed one.
+    if (cpu >= 0) cpu = pickCpu(cpu);
     warmPageCache(path);
     double bestLoad = -1, bestFit = -1;
     const auto keepBest = [](double& best, double t) {

@@ -333,10 +333,13 @@ std::string fmt(const char* format, double value) {
 std::string seconds(double s) { return s < 0 ? "-" : fmt("%.3f s", s); }
 std::string ratio(double a, double b) { return a < 0 || b <= 0 ? "-" : fmt("%.3f", a / b); }
 std::string growth(double a, double b) { return a < 0 || b <= 0 ? "-" : fmt("%.2fx", a / b); }
+// Bytes a triangle, or -1 when either figure is unknown.
+double perTri(long long bytes, long long triangles) {
+    return bytes < 0 || triangles <= 0 ? -1 : static_cast<double>(bytes) / triangles;
+}
 std::string perTriangle(long long bytes, long long triangles) {
-    return bytes < 0 || triangles <= 0
-               ? "-"
-               : fmt("%.0f B/tri", static_cast<double>(bytes) / static_cast<double>(triangles));
+    const double b = perTri(bytes, triangles);
+    return b < 0 ? "-" : fmt("%.0f B/tri", b);
 }
 std::string megabytes(double bytes) { return bytes < 0 ? "-" : fmt("%.0f MB", bytes / kMegabyte); }
 
@@ -433,10 +436,6 @@ struct Measure {
     std::string name;
     std::function<double(const Row&)> value;
 };
-
-double perTri(long long bytes, long long triangles) {
-    return bytes < 0 || triangles <= 0 ? -1 : static_cast<double>(bytes) / triangles;
-}
 
 std::vector<Measure> grownFigures() {
     return {
