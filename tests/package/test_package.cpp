@@ -313,6 +313,32 @@ TEST(Uninstall, removesWhatInstallPutThereAndNothingElse) {
     }
 }
 
+// A prefix inside a folder named after the program (a checkout, say) is no reason to take its
+// empty shared folders for the program's own: only the program's folders go.
+TEST(Uninstall, keepsEmptySharedFoldersUnderAPrefixNamedAfterTheProgram) {
+    TempDir dir;
+    const std::string prefix = dir.file("obj_viewer_shader/stage");
+    const std::vector<std::string> shared = {"/bin", "/share/man/man1"};
+    for (const char* folder : {"/obj_viewer_shader", "/obj_viewer_shader/stage",
+                               "/obj_viewer_shader/stage/bin", "/obj_viewer_shader/stage/share",
+                               "/obj_viewer_shader/stage/share/man",
+                               "/obj_viewer_shader/stage/share/man/man1"}) {
+        ASSERT_EQ(::mkdir(dir.file(folder).c_str(), 0755), 0) << folder;
+    }
+    const CommandResult install = runCommand(
+        {"cmake", "--install", BUILD_DIR, "--prefix", prefix, "--component", "Unspecified"});
+    ASSERT_EQ(install.exitCode, 0) << install.err;
+    const CommandResult uninstall = runCommand(
+        {"cmake", "-DMANIFEST=" + std::string(BUILD_DIR) + "/install_manifest_Unspecified.txt", "-P",
+         std::string(SOURCE_DIR) + "/cmake/Uninstall.cmake"});
+    EXPECT_EQ(uninstall.exitCode, 0) << uninstall.err;
+    struct stat st {};
+    for (const std::string& folder : shared) {
+        EXPECT_EQ(::stat((prefix + folder).c_str(), &st), 0) << folder << " was removed";
+    }
+    EXPECT_NE(::stat((prefix + "/share/obj_viewer_shader").c_str(), &st), 0);
+}
+
 // The list of an install whose files are all gone already (the test suite's own installs leave
 // such a list behind) removes nothing and says so.
 TEST(Uninstall, aListOfFilesAllGoneSaysThatNothingWasRemoved) {
