@@ -285,58 +285,41 @@ TEST_F(DebianPackage, manPagesDocumentEveryOptionTheCommandsShow) {
 
 // `cmake --install` of the one component into a prefix that already holds other files, then the
 // uninstall script on its manifest: exactly the installed files go, and the program's own
-// folders with them.
+// folders with them. Shared folders stay, even empty ones and even when the prefix lies inside
+// a folder named after the program (a checkout, say). The installs write one manifest of the
+// build folder, so they take turns here.
 TEST(Uninstall, removesWhatInstallPutThereAndNothingElse) {
-    TempDir prefix;
-    for (const char* folder : {"/bin", "/share", "/share/applications"}) {
-        ASSERT_EQ(::mkdir(prefix.file(folder).c_str(), 0755), 0);
-    }
-    prefix.write("bin/other_tool", "#!/bin/sh\n");
-    prefix.write("share/applications/other.desktop", "[Desktop Entry]\n");
-    const std::set<std::string> before = filesUnder(prefix.path());
+    for (const std::string under : {"", "/obj_viewer_shader/stage"}) {
+        SCOPED_TRACE("prefix " + under);
+        TempDir dir;
+        const std::string prefix = dir.path() + under;
+        ASSERT_EQ(runCommand({"mkdir", "-p", prefix + "/share/applications", prefix + "/bin",
+                              prefix + "/share/man/man1"})
+                      .exitCode,
+                  0);
+        const std::string at = under.empty() ? "" : under.substr(1) + "/";  // below dir
+        dir.write(at + "bin/other_tool", "#!/bin/sh\n");
+        dir.write(at + "share/applications/other.desktop", "[Desktop Entry]\n");
+        const std::set<std::string> before = filesUnder(prefix);
 
-    const CommandResult install = runCommand(
-        {"cmake", "--install", BUILD_DIR, "--prefix", prefix.path(), "--component", "Unspecified"});
-    ASSERT_EQ(install.exitCode, 0) << install.err;
-    const std::string manifest = std::string(BUILD_DIR) + "/install_manifest_Unspecified.txt";
-    const auto listed = splitLines(readFile(manifest).value_or(""));
-    EXPECT_EQ(filesUnder(prefix.path()).size(), before.size() + listed.size());
-    for (const std::string& file : listed) EXPECT_EQ(file.rfind(prefix.path(), 0), 0u) << file;
+        const CommandResult install = runCommand(
+            {"cmake", "--install", BUILD_DIR, "--prefix", prefix, "--component", "Unspecified"});
+        ASSERT_EQ(install.exitCode, 0) << install.err;
+        const std::string manifest = std::string(BUILD_DIR) + "/install_manifest_Unspecified.txt";
+        const auto listed = splitLines(readFile(manifest).value_or(""));
+        EXPECT_EQ(filesUnder(prefix).size(), before.size() + listed.size());
+        for (const std::string& file : listed) EXPECT_EQ(file.rfind(prefix, 0), 0u) << file;
 
-    const CommandResult uninstall =
-        runCommand({"cmake", "-DMANIFEST=" + manifest, "-P", std::string(SOURCE_DIR) + "/cmake/Uninstall.cmake"});
-    EXPECT_EQ(uninstall.exitCode, 0) << uninstall.err;
-    EXPECT_EQ(filesUnder(prefix.path()), before);
-    struct stat st {};
-    for (const char* own : {"/libexec/obj_viewer_shader", "/share/obj_viewer_shader"}) {
-        EXPECT_NE(::stat(prefix.file(own).c_str(), &st), 0) << own << " is left behind";
+        const CommandResult uninstall = runCommand(
+            {"cmake", "-DMANIFEST=" + manifest, "-P", std::string(SOURCE_DIR) + "/cmake/Uninstall.cmake"});
+        EXPECT_EQ(uninstall.exitCode, 0) << uninstall.err;
+        EXPECT_EQ(filesUnder(prefix), before);
+        struct stat st {};
+        for (const char* own : {"/libexec/obj_viewer_shader", "/share/obj_viewer_shader"}) {
+            EXPECT_NE(::stat((prefix + own).c_str(), &st), 0) << own << " is left behind";
+        }
+        EXPECT_EQ(::stat((prefix + "/share/man/man1").c_str(), &st), 0) << "a shared folder went";
     }
-}
-
-// A prefix inside a folder named after the program (a checkout, say) is no reason to take its
-// empty shared folders for the program's own: only the program's folders go.
-TEST(Uninstall, keepsEmptySharedFoldersUnderAPrefixNamedAfterTheProgram) {
-    TempDir dir;
-    const std::string prefix = dir.file("obj_viewer_shader/stage");
-    const std::vector<std::string> shared = {"/bin", "/share/man/man1"};
-    for (const char* folder : {"/obj_viewer_shader", "/obj_viewer_shader/stage",
-                               "/obj_viewer_shader/stage/bin", "/obj_viewer_shader/stage/share",
-                               "/obj_viewer_shader/stage/share/man",
-                               "/obj_viewer_shader/stage/share/man/man1"}) {
-        ASSERT_EQ(::mkdir(dir.file(folder).c_str(), 0755), 0) << folder;
-    }
-    const CommandResult install = runCommand(
-        {"cmake", "--install", BUILD_DIR, "--prefix", prefix, "--component", "Unspecified"});
-    ASSERT_EQ(install.exitCode, 0) << install.err;
-    const CommandResult uninstall = runCommand(
-        {"cmake", "-DMANIFEST=" + std::string(BUILD_DIR) + "/install_manifest_Unspecified.txt", "-P",
-         std::string(SOURCE_DIR) + "/cmake/Uninstall.cmake"});
-    EXPECT_EQ(uninstall.exitCode, 0) << uninstall.err;
-    struct stat st {};
-    for (const std::string& folder : shared) {
-        EXPECT_EQ(::stat((prefix + folder).c_str(), &st), 0) << folder << " was removed";
-    }
-    EXPECT_NE(::stat((prefix + "/share/obj_viewer_shader").c_str(), &st), 0);
 }
 
 // The list of an install whose files are all gone already (the test suite's own installs leave
