@@ -14,6 +14,7 @@
 #include "app/controls.h"
 #include "app/input.h"
 #include "app/interaction_state.h"
+#include "app/standard_descriptors.h"
 #include "model/memory_advice.h"
 #include "model/obj_model.h"
 #include "render/frame.h"
@@ -43,23 +44,10 @@ std::string modelPath(int argc, char** argv) {
     return readPathLine();
 }
 
-// A closed standard descriptor would be handed to the next file or connection opened, the X
-// server's among them, and the console text would go there. Each closed one gets /dev/null.
-void keepStandardDescriptorsOpen() {
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        const int opened = ::open("/dev/null", O_RDWR);
-        if (opened >= 0 && opened != fd) {
-            ::dup2(opened, fd);
-            ::close(opened);
-        }
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    keepStandardDescriptorsOpen();
+    holdClosedStandardDescriptors(O_RDWR);
     shareAllocatorArenas();
     const std::string path = modelPath(argc, argv);
 
