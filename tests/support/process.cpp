@@ -41,6 +41,11 @@ ChildProcess::ChildProcess(const ProcessOptions& options) {
         ::dup2(err[1], 2);
         if (!options.workDir.empty() && ::chdir(options.workDir.c_str()) != 0) ::_exit(126);
         for (const auto& [name, value] : options.env) ::setenv(name.c_str(), value.c_str(), 1);
+        for (const auto& [resource, value] : options.limits) {
+            const rlimit limit{value, value};
+            if (::setrlimit(resource, &limit) != 0) ::_exit(126);
+        }
+        for (const int fd : options.closedFds) ::close(fd);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }

@@ -2,6 +2,7 @@
 // standard input, and collect what it prints, waiting for conditions rather than for time.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -18,6 +19,8 @@ struct ProcessOptions {
     std::vector<std::pair<std::string, std::string>> env;  // set on top of the test's environment
     std::optional<std::string> stdinText;  // written to standard input, which is then closed;
                                            // none: standard input stays open until closeStdin()
+    std::vector<std::pair<int, rlim_t>> limits;  // setrlimit(resource, value), soft and hard
+    std::vector<int> closedFds;  // closed in the child just before exec (1: no standard output)
 };
 
 class ChildProcess {
