@@ -10,7 +10,9 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -24,37 +26,83 @@ namespace fit {
 namespace {
 
 constexpr unsigned kMaxWorkers = 8;
+constexpr const char* kOutOfMemory = "недостаточно памяти";
+
+// The first kChunkBytes of a line that does not end within them: handed over as a line when
+// they settle its reading (fit_lines.h), the rest of the line then follows as bytes to copy;
+// otherwise the whole line is copied.
+template <class Sink>
+void longLineStart(const char* begin, const char* end, bool atFileStart, Sink& sink) {
+    std::string start(begin, end);
+    start.push_back('\n');
+    if (lineStartSettles(start.data(), start.data() + start.size(), atFileStart))
+        sink.lines(start.data(), start.data() + start.size(), true);
+    else
+        sink.rest(begin, end);
+}
 
 // Hands [begin, end) of fd, which starts a line and ends after a line feed or at the file's
-// end, to f(first, last, addedLineFeed) in pieces of whole lines (see fit_lines.h). Returns
-// false, with errno set, when a read fails.
-template <class F>
-bool readPart(int fd, off_t begin, off_t end, F&& f) {
+// end, to sink.lines(first, last, addedLineFeed) in pieces of whole lines (see fit_lines.h). A
+// line longer than the read buffer is not held whole: its start goes to longLineStart and the
+// rest to sink.rest(first, last) in pieces, so memory stays at a few read buffers whatever the
+// lines. `atFileStart`: begin is the input's start. Returns false, with errno set, when a read
+// fails.
+template <class Sink>
+bool readPart(int fd, off_t begin, off_t end, bool atFileStart, Sink& sink) {
     std::vector<char> buffer(kChunkBytes);
-    size_t held = 0;  // the start of a line not yet complete, moved to the buffer's front
+    char* const data = buffer.data();
+    size_t held = 0;          // the start of a line not yet complete, at the buffer's front
+    bool inLongLine = false;  // what is read next continues a line already handed over
     for (off_t offset = begin; offset < end;) {
-        if (held == buffer.size()) buffer.resize(buffer.size() * 2);
         const size_t want = std::min(buffer.size() - held, static_cast<size_t>(end - offset));
-        const ssize_t n = preadSome(fd, buffer.data() + held, want, offset);
+        const ssize_t n = preadSome(fd, data + held, want, offset);
         if (n < 0) return false;
         if (n == 0) break;  // the file became shorter
         offset += n;
-        const char* const first = buffer.data();
-        const char* const last = first + held + static_cast<size_t>(n);
-        const void* lineFeed = ::memrchr(first + held, '\n', static_cast<size_t>(n));
-        const char* const tail = lineFeed ? static_cast<const char*>(lineFeed) + 1 : first;
-        if (tail != first) f(first, tail, false);
-        held = static_cast<size_t>(last - tail);
-        std::memmove(buffer.data(), tail, held);
+        const size_t filled = held + static_cast<size_t>(n);
+        size_t done = 0;  // bytes of the buffer handed over
+        if (inLongLine) {
+            const void* lineFeed = std::memchr(data, '\n', filled);
+            done = lineFeed ? static_cast<size_t>(static_cast<const char*>(lineFeed) - data) + 1 : filled;
+            sink.rest(data, data + done);
+            inLongLine = !lineFeed;
+        }
+        if (!inLongLine) {
+            // The bytes held before this read hold no line feed.
+            const size_t from = std::max(done, held);
+            const void* lineFeed = ::memrchr(data + from, '\n', filled - from);
+            const size_t tail = lineFeed ? static_cast<size_t>(static_cast<const char*>(lineFeed) - data) + 1 : done;
+            if (tail != done) sink.lines(data + done, data + tail, false);
+            if (tail != done) atFileStart = false;
+            done = tail;
+        }
+        held = filled - done;
+        std::memmove(data, data + done, held);
+        if (held == buffer.size()) {
+            longLineStart(data, data + held, atFileStart, sink);
+            atFileStart = false;
+            held = 0;
+            inLongLine = true;
+        }
     }
-    forLastLine(buffer.data(), buffer.data() + held, f);
+    forLastLine(data, data + held, [&](const char* first, const char* last, bool added) {
+        sink.lines(first, last, added);
+    });
     return true;
 }
+
+// What readPart hands its text to while the positions are measured.
+struct MeasureSink {
+    Measurer& measurer;
+    void lines(const char* first, const char* last, bool) { measurer.piece(first, last); }
+    void rest(const char* first, const char* last) { measurer.passOver(first, last); }
+};
 
 }  // namespace
 
 std::string failureMessage(const Failure& failure) {
-    return "obj_fit: '" + failure.file + "': " + failure.action + ": " + std::strerror(failure.error);
+    const std::string line = "obj_fit: '" + failure.file + "': " + failure.action;
+    return failure.error == 0 ? line : line + ": " + std::strerror(failure.error);
 }
 
 namespace {
@@ -108,12 +156,10 @@ bool measure(const Input& input, const std::vector<off_t>& starts, Bounds& bound
     std::vector<Bounds> found(n);
     runWorkers(n, [&](unsigned w) {
         for (size_t k; !shared.failed() && (k = nextPart++) < starts.size();) {
-            Measurer measurer(starts[k] == input.start());
-            const bool ok = readPart(input.fd(), starts[k], partEnd(k),
-                                     [&](const char* first, const char* last, bool) {
-                                         measurer.piece(first, last);
-                                     });
-            if (!ok) shared.set(failed(input.name(), "не удаётся прочитать"));
+            const bool atFileStart = starts[k] == input.start();
+            Measurer measurer(atFileStart);
+            MeasureSink sink{measurer};
+            if (!readPart(input.fd(), starts[k], partEnd(k), atFileStart, sink)) shared.set(failed(input.name(), "не удаётся прочитать"));
             found[w].add(measurer.bounds());
         }
     });
@@ -122,77 +168,148 @@ bool measure(const Input& input, const std::vector<off_t>& starts, Bounds& bound
     return !shared.failed();
 }
 
-// One worker's rewritten part, handed to the writing thread through `ready`.
-struct Slot {
-    std::string text;
-    size_t part = 0;
-    bool ready = false;
+// The rewritten text on its way from the workers to the writing thread: worker w of n hands
+// over the parts w, w + n, w + 2n, ..., each in one piece or, when its text grows large, in
+// several, through a slot of its own; the writing thread takes them in part order. The first
+// failure of anyone stops everyone.
+class Relay {
+public:
+    explicit Relay(unsigned workers) : slots_(workers) {}
+
+    // Worker w: waits until its slot is free, then hands over `text` as the next piece of
+    // `part`, the last one when `partEnds`; `text` gets the slot's spent buffer, emptied.
+    void put(unsigned w, size_t part, bool partEnds, std::string& text) {
+        Slot& slot = slots_[w];
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return !slot.ready || failure_.failed(); });
+        if (failure_.failed()) return;
+        slot.text.swap(text);
+        text.clear();
+        slot.part = part;
+        slot.partEnds = partEnds;
+        slot.ready = true;
+        changed_.notify_all();
+    }
+
+    // The writing thread: waits for the next piece of `part` and swaps it into `text` (which
+    // should be empty). False when the fitting failed meanwhile.
+    bool take(size_t part, std::string& text, bool& partEnds) {
+        Slot& slot = slots_[part % slots_.size()];
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return (slot.ready && slot.part == part) || failure_.failed(); });
+        if (failure_.failed()) return false;
+        text.swap(slot.text);
+        partEnds = slot.partEnds;
+        slot.ready = false;
+        changed_.notify_all();
+        return true;
+    }
+
+    void fail(const Failure& f) {
+        failure_.set(f);
+        std::lock_guard<std::mutex> lock(mutex_);
+        changed_.notify_all();
+    }
+    bool failed() const { return failure_.failed(); }
+    const Failure& failure() const { return failure_.failure(); }
+
+private:
+    struct Slot {
+        std::string text;
+        size_t part = 0;
+        bool partEnds = false;
+        bool ready = false;
+    };
+    std::vector<Slot> slots_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    SharedFailure failure_;
 };
 
-// Workers rewrite the parts, worker w the parts w, w + n, w + 2n, ..., each into its own slot;
-// this thread writes the slots out in part order, so the copy leaves in file order.
+// What readPart hands its text to while a part is rewritten: the copy grows in `text`, which
+// goes to the relay whenever it holds a read buffer's worth.
+struct RewriteSink {
+    Writer& writer;
+    std::string& text;
+    Relay& relay;
+    unsigned worker;
+    size_t part;
+    void lines(const char* first, const char* last, bool added) {
+        writer.piece(first, last, added);
+        handOverIfLarge();
+    }
+    void rest(const char* first, const char* last) {
+        writer.copy(first, last);
+        handOverIfLarge();
+    }
+    void handOverIfLarge() {
+        if (text.size() >= kChunkBytes) relay.put(worker, part, false, text);
+    }
+};
+
+Failure outOfMemory(const std::string& file) { return {file, kOutOfMemory, 0}; }
+
+// Worker w's share of the rewriting (see Relay). Memory running out ends the fitting with its
+// line: an exception must not leave a thread.
+void rewriteShare(const Input& input, const std::vector<off_t>& starts, const Placement& placement,
+                  unsigned w, unsigned n, Relay& relay) {
+    try {
+        std::string text;  // the buffers go round between worker, slot and output
+        for (size_t k = w; k < starts.size() && !relay.failed(); k += n) {
+            const off_t end = k + 1 < starts.size() ? starts[k + 1] : input.end();
+            const bool atFileStart = starts[k] == input.start();
+            Writer writer(placement, text, atFileStart);
+            RewriteSink sink{writer, text, relay, w, k};
+            if (!readPart(input.fd(), starts[k], end, atFileStart, sink))
+                relay.fail(failed(input.name(), "не удаётся прочитать"));
+            relay.put(w, k, true, text);
+        }
+    } catch (const std::bad_alloc&) {
+        relay.fail(outOfMemory(input.name()));
+    }
+}
+
+// The writing thread's side: the pieces written out in part order.
+void writeParts(size_t parts, Relay& relay, Output& output) {
+    for (size_t k = 0; k < parts && !relay.failed();) {
+        bool partEnds = false;
+        if (!relay.take(k, output.buffer(), partEnds)) return;
+        Failure writeFailure;
+        if (!output.flush(writeFailure)) relay.fail(writeFailure);
+        if (partEnds) ++k;
+    }
+}
+
 bool rewrite(const Input& input, const std::vector<off_t>& starts, const Placement& placement,
              Output& output, Failure& failure) {
-    const auto partEnd = [&](size_t k) { return k + 1 < starts.size() ? starts[k + 1] : input.end(); };
     const unsigned n = workerCount(starts.size());
-    std::vector<Slot> slots(n);
-    std::mutex mutex;
-    std::condition_variable changed;
-    SharedFailure shared;
-    const auto work = [&](unsigned w) {
-        Slot& slot = slots[w];
-        std::string text;  // the buffers go round between worker, slot and output
-        for (size_t k = w; k < starts.size() && !shared.failed(); k += n) {
-            text.clear();
-            Writer writer(placement, text, starts[k] == input.start());
-            if (!readPart(input.fd(), starts[k], partEnd(k),
-                          [&](const char* first, const char* last, bool added) {
-                              writer.piece(first, last, added);
-                          }))
-                shared.set(failed(input.name(), "не удаётся прочитать"));
-            std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [&] { return !slot.ready || shared.failed(); });
-            slot.text.swap(text);
-            slot.part = k;
-            slot.ready = true;
-            changed.notify_all();
-        }
-    };
+    Relay relay(n);
     // Each worker owns a fixed share of the parts, so one that cannot be started (the system's
     // limit on threads) fails the fitting; those already started are still joined below.
     std::vector<std::thread> workers;
-    for (unsigned w = 0; w < n && !shared.failed(); ++w) {
-        try {
-            workers.emplace_back(work, w);
-        } catch (const std::system_error& e) {
-            shared.set({input.name(), "не удаётся запустить поток", e.code().value()});
+    try {
+        workers.reserve(n);
+        for (unsigned w = 0; w < n && !relay.failed(); ++w) {
+            try {
+                workers.emplace_back(rewriteShare, std::cref(input), std::cref(starts),
+                                     std::cref(placement), w, n, std::ref(relay));
+            } catch (const std::system_error& e) {
+                relay.fail({input.name(), "не удаётся запустить поток", e.code().value()});
+            }
         }
-    }
-    for (size_t k = 0; k < starts.size() && !shared.failed(); ++k) {
-        Slot& slot = slots[k % n];
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return (slot.ready && slot.part == k) || shared.failed(); });
-        if (shared.failed()) break;
-        output.buffer().swap(slot.text);  // the slot gets the buffer written out last time
-        slot.ready = false;
-        changed.notify_all();
-        lock.unlock();
-        Failure writeFailure;
-        if (!output.flush(writeFailure)) shared.set(writeFailure);
-    }
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        changed.notify_all();
+        writeParts(starts.size(), relay, output);
+    } catch (const std::bad_alloc&) {
+        relay.fail(outOfMemory(input.name()));
     }
     for (std::thread& w : workers) w.join();
-    if (shared.failed()) failure = shared.failure();
-    return !shared.failed();
+    if (relay.failed()) failure = relay.failure();
+    return !relay.failed();
 }
 
-}  // namespace
-
-bool fitFile(const std::string& in, const std::string& out, UpAxis up, Failure& failure,
-             size_t partBytes) {
+// The fitting, which throws std::bad_alloc when memory runs out: the workers' threads have all
+// ended by then, and the output's temporary file goes with `output`.
+bool fitOrThrow(const std::string& in, const std::string& out, UpAxis up, Failure& failure,
+                size_t partBytes) {
     Input input;
     std::vector<off_t> starts;
     Bounds bounds;
@@ -203,6 +320,18 @@ bool fitFile(const std::string& in, const std::string& out, UpAxis up, Failure& 
     Output output;
     return output.open(out, failure) && rewrite(input, starts, placement, output, failure) &&
            output.finish(failure);
+}
+
+}  // namespace
+
+bool fitFile(const std::string& in, const std::string& out, UpAxis up, Failure& failure,
+             size_t partBytes) {
+    try {
+        return fitOrThrow(in, out, up, failure, partBytes);
+    } catch (const std::bad_alloc&) {
+        failure = outOfMemory(inputName(in));
+        return false;
+    }
 }
 
 }  // namespace fit

@@ -15,6 +15,10 @@ namespace {
 // Room for the shortest form of any float ("-1.1754944e-38" and the like).
 constexpr size_t kMaxFloatChars = 24;
 
+// How far past where a number's reading stops the reader may have looked (an exponent's 'e',
+// its sign and first digit), with room to spare.
+constexpr ptrdiff_t kReadAheadBytes = 64;
+
 // The numbers of a `v` or `vn` line as the viewer reads them, with where each one's text lies.
 struct VectorLine {
     enum Kind { position, normal, other } kind = other;
@@ -77,16 +81,20 @@ VectorLine readVectorLine(const char* keyword, const char* end, bool withNormals
     return v;
 }
 
-void appendShortest(float value, std::string& out) {
-    char text[kMaxFloatChars];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    out.append(text, static_cast<size_t>(result.ptr - text));
+// The shortest form of `value` that reads back as the same float, in `text`; returns its length.
+size_t shortestForm(float value, char (&text)[kMaxFloatChars]) {
+    return static_cast<size_t>(std::to_chars(text, text + kMaxFloatChars, value).ptr - text);
 }
 
 // Appending by length takes std::string's short path; appending a range of pointers does not.
 void appendRange(const char* begin, const char* end, std::string& out) {
     out.append(begin, static_cast<size_t>(end - begin));
 }
+
+// Whether text that follows a written number would be read as more of it: a digit, a point or
+// an exponent's 'e' ("3.5.5" with 3.5 written as 4 would read back as 4.5). A sign, a letter,
+// a NUL or anything else ends the number as it ended the one it replaces.
+bool continuesNumber(char c) { return obj::isDigit(c) || c == '.' || c == 'e' || c == 'E'; }
 
 // The three values that replace the line's numbers.
 void placedValues(const VectorLine& v, const Placement& placement, double out[3]) {
@@ -99,6 +107,22 @@ void placedValues(const VectorLine& v, const Placement& placement, double out[3]
     out[0] = d[0];
     out[1] = turn ? d[2] : d[1];
     out[2] = turn ? -d[1] : d[2];
+}
+
+// The three values in place of the line's numbers, with the text between them kept.
+void appendPlacedNumbers(const VectorLine& v, const double values[3], std::string& out) {
+    char written[3][kMaxFloatChars];
+    size_t length[3];
+    // Adding zero turns a negative zero into zero, so that no "-0" appears.
+    for (int i = 0; i < 3; ++i) length[i] = shortestForm(static_cast<float>(values[i]) + 0.0f, written[i]);
+    for (int i = 0; i < 3; ++i) {
+        out.append(written[i], length[i]);
+        // What the copy has next: the text after the old number or, where the numbers were
+        // glued ("1+2"), the next written number, which may start with a digit.
+        const bool glued = i < 2 && v.numberEnd[i] == v.numberStart[i + 1];
+        if (continuesNumber(glued ? written[i + 1][0] : *v.numberEnd[i])) out.push_back(' ');
+        if (i < 2) appendRange(v.numberEnd[i], v.numberStart[i + 1], out);
+    }
 }
 
 bool rewrites(const VectorLine& v, const Placement& placement) {
@@ -163,19 +187,30 @@ void Writer::piece(const char* begin, const char* end, bool addedLineFeed) {
             double values[3];
             placedValues(v, placement_, values);
             appendRange(copied, v.numberStart[0], out_);
-            for (int i = 0; i < 3; ++i) {
-                // Adding zero turns a negative zero into zero, so that no "-0" appears.
-                appendShortest(static_cast<float>(values[i]) + 0.0f, out_);
-                // A number glued to the text after it ("1-2") must stay apart from it.
-                if (!obj::endsWordOrLine(*v.numberEnd[i])) out_.push_back(' ');
-                if (i < 2) appendRange(v.numberEnd[i], v.numberStart[i + 1], out_);
-            }
+            appendPlacedNumbers(v, values, out_);
             copied = v.numberEnd[2];
             return stop;
         });
     }
     appendRange(copied, end - (addedLineFeed ? 1 : 0), out_);
     if (begin != end) atStart_ = false;
+}
+
+void Writer::copy(const char* begin, const char* end) {
+    appendRange(begin, end, out_);
+    if (begin != end) atStart_ = false;
+}
+
+bool lineStartSettles(const char* begin, const char* end, bool atFileStart) {
+    const char* const settled = end - 1 - kReadAheadBytes;  // end[-1] is the added line feed
+    const char* p = begin;
+    if (atFileStart) p += obj::byteOrderMarkLength(begin, static_cast<size_t>(end - begin));
+    while (p < settled && obj::isSpace(*p)) ++p;
+    if (p >= settled) return false;
+    if (*p != 'v') return true;
+    const char* stop;
+    readVectorLine(p, end, true, stop);
+    return stop < settled;
 }
 
 std::string fitText(std::string_view text, UpAxis up) {

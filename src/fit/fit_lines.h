@@ -47,6 +47,10 @@ public:
     // `atFileStart`: the first piece starts the file (and may start with a byte-order mark).
     explicit Measurer(bool atFileStart = true) : atStart_(atFileStart) {}
     void piece(const char* begin, const char* end);
+    // Bytes of a line that is not measured (see lineStartSettles), passed over.
+    void passOver(const char* begin, const char* end) {
+        if (begin != end) atStart_ = false;
+    }
     const Bounds& bounds() const { return bounds_; }
 
 private:
@@ -58,13 +62,17 @@ private:
 // with three finite numbers gets the placed position, a `vn` line with three finite numbers the
 // turned normal (Z-up only); the numbers are written in the shortest form that reads back as
 // the same float, and every other byte, and every other line, is copied unchanged. A line
-// whose numbers the viewer cannot all read is copied as it is.
+// whose numbers the viewer cannot all read is copied as it is. A written number is followed by
+// a space only where the text after it would otherwise read as more of it: a digit, a '.', an
+// 'e' or an 'E'.
 class Writer {
 public:
     Writer(const Placement& placement, std::string& out, bool atFileStart = true)
         : placement_(placement), out_(out), atStart_(atFileStart) {}
     // `addedLineFeed`: the piece's last line feed is not the file's and is not copied.
     void piece(const char* begin, const char* end, bool addedLineFeed);
+    // Bytes copied as they are: the rest of a line too long to hold (see lineStartSettles).
+    void copy(const char* begin, const char* end);
 
 private:
     const Placement& placement_;
@@ -81,6 +89,13 @@ void forLastLine(const char* begin, const char* end, F&& f) {
     copy.push_back('\n');
     f(copy.data(), copy.data() + copy.size(), true);
 }
+
+// A line too long to hold is handed over as its start [begin, end), a copy ending in an added
+// line feed, and then the rest of it as bytes to copy. Returns whether the start settles how the
+// line is read: its keyword is not `v`/`vn`, or the reading of its three numbers stops well
+// before the start's end (a number cut by it could read otherwise whole). When it does not,
+// the whole line is copied unchanged and not measured. `atFileStart`: the line starts the file.
+bool lineStartSettles(const char* begin, const char* end, bool atFileStart);
 
 // The whole fitting of an OBJ text held in memory: measure, then rewrite.
 std::string fitText(std::string_view text, UpAxis up);

@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
+
+#include "fit/fit_cleanup.h"
 
 namespace fit {
 
@@ -17,6 +20,10 @@ constexpr const char* kStandardInputName = "стандартный ввод";
 constexpr const char* kStandardOutputName = "стандартный вывод";
 constexpr const char* kDefaultTempDir = "/tmp";
 constexpr mode_t kNewFileMode = 0666;
+constexpr const char* kTempSuffix = ".XXXXXX";
+constexpr size_t kTempSuffixBytes = 7;
+// The kernel's own limit on links followed in one path.
+constexpr int kMaxLinksFollowed = 40;
 
 std::string displayName(const std::string& path, const char* standardName) {
     return path == kStandardStream ? standardName : path;
@@ -28,7 +35,54 @@ mode_t currentUmask() {
     return mask;
 }
 
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// The temporary name beside `path`: ".NAME.XXXXXX", NAME cut (at a UTF-8 character's start) so
+// that the whole stays within NAME_MAX, however long a name the user gave.
+std::string tempPatternBeside(const std::string& path) {
+    const std::string dir = folderOf(path);
+    std::string base = path.substr(dir.size());
+    const size_t room = NAME_MAX - 1 - kTempSuffixBytes;
+    if (base.size() > room) {
+        size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) --cut;
+        base.resize(cut);
+    }
+    return dir + "." + base + kTempSuffix;
+}
+
+// The file that `path` names once its symbolic links are followed, so that the copy replaces
+// the link's target and the link stays; `path` itself when it is no link or names nothing.
+// False with errno set when the links go round (ELOOP) or one cannot be read.
+bool followLinks(const std::string& path, std::string& target) {
+    target = path;
+    for (int i = 0; i <= kMaxLinksFollowed; ++i) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        std::vector<char> text(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+        const ssize_t n = ::readlink(target.c_str(), text.data(), text.size());
+        if (n < 0) return false;
+        const std::string next(text.data(), static_cast<size_t>(n));
+        target = !next.empty() && next[0] == '/' ? next : folderOf(target) + next;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// Gives the copy the old file's owner and group where the system lets this process do so;
+// like cp, it is no failure when it does not (EPERM for another owner without the right to it).
+void keepOwner(int fd, const struct stat& old) {
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        // The copy keeps this process's owner: as much as could be kept.
+    }
+}
+
 }  // namespace
+
+std::string inputName(const std::string& path) { return displayName(path, kStandardInputName); }
 
 Failure failed(const std::string& file, const char* action) { return {file, action, errno}; }
 
@@ -83,13 +137,13 @@ bool Input::open(const std::string& path, Failure& failure) {
 bool Input::spool(Failure& failure) {
     const char* dir = std::getenv("TMPDIR");
     if (!dir || !*dir) dir = kDefaultTempDir;
-    std::string name = std::string(dir) + "/obj_fit.XXXXXX";
-    const int spoolFd = ::mkostemp(name.data(), O_CLOEXEC);
+    std::string name = std::string(dir) + "/obj_fit" + kTempSuffix;
+    const int spoolFd = createGuardedTemp(name, O_CLOEXEC);
     if (spoolFd < 0) {
         failure = failed(dir, "не удаётся создать временный файл");
         return false;
     }
-    ::unlink(name.c_str());
+    unlinkGuardedTemp();
     std::vector<char> buffer(kChunkBytes);
     bool ok = true;
     for (;;) {
@@ -122,17 +176,19 @@ bool Output::open(const std::string& path, Failure& failure) {
         fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
         return fd_ >= 0 || (failure = failed(name_, "не удаётся создать"), false);
     }
-    finalPath_ = path;
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    tempPath_ = dir + "." + base + ".XXXXXX";
-    fd_ = ::mkostemp(tempPath_.data(), O_CLOEXEC);
+    if (!followLinks(path, finalPath_)) {
+        failure = failed(name_, "не удаётся создать");
+        return false;
+    }
+    tempPath_ = tempPatternBeside(finalPath_);
+    fd_ = createGuardedTemp(tempPath_, O_CLOEXEC);
     if (fd_ < 0) {
         tempPath_.clear();
         failure = failed(name_, "не удаётся создать");
         return false;
     }
+    // The owner first: a change of owner clears the set-user-ID and set-group-ID bits.
+    if (exists) keepOwner(fd_, st);
     if (::fchmod(fd_, exists ? st.st_mode & 07777 : kNewFileMode & ~currentUmask()) != 0) {
         failure = failed(name_, "не удаётся создать");
         return false;
@@ -151,7 +207,7 @@ bool Output::finish(Failure& failure) {
     if (tempPath_.empty()) return true;
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 || ::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) {
+    if (::close(fd) != 0 || renameGuardedTemp(finalPath_) != 0) {
         failure = failed(name_, "не удаётся записать");
         return false;
     }
@@ -162,7 +218,8 @@ bool Output::finish(Failure& failure) {
 void Output::discard() {
     if (fd_ > 2) ::close(fd_);
     fd_ = -1;
-    if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+    if (!tempPath_.empty()) unlinkGuardedTemp();
+    tempPath_.clear();
 }
 
 }  // namespace fit

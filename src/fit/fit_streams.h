@@ -16,6 +16,9 @@ constexpr size_t kChunkBytes = size_t(1) << 20;  // what one read asks for
 // The failure of `action` on `file`, with the errno value of the call that just failed.
 Failure failed(const std::string& file, const char* action);
 
+// The name messages give an input path: "-" is standard input.
+std::string inputName(const std::string& path);
+
 // Writes all of [data, data + size) to fd; false when a write fails.
 bool writeAll(int fd, const char* data, size_t size);
 
@@ -53,7 +56,9 @@ private:
 
 // The fitted copy on its way out: buffered, and for a missing or regular output file kept under
 // a temporary name beside it until finish puts it in place. Destroyed unfinished, it removes
-// the temporary file.
+// the temporary file, and so does a signal that ends the process (fit_cleanup.h). An output
+// that is a symbolic link has its target replaced, in the target's folder; the copy keeps the
+// old file's mode and, where permitted, its owner and group.
 class Output {
 public:
     Output() = default;

@@ -1,13 +1,19 @@
 // obj_fit: writes a copy of an OBJ file whose model is centred and scaled to the viewer's view.
 //   obj_fit [--up y|z] [IN.obj|-] [OUT.obj|-]
+#include <fcntl.h>
+
 #include <iostream>
+#include <new>
 #include <string>
 
+#include "app/standard_descriptors.h"
+#include "fit/fit_cleanup.h"
 #include "fit/fit_files.h"
 
 namespace {
 
 constexpr int kFailure = 1;
+constexpr int kUsageError = 2;  // as the launcher and the scripts end on a wrong command line
 constexpr const char* kUsage = "obj_fit [--up y|z] [ВХОД.obj|-] [ВЫХОД.obj|-]";
 
 struct Options {
@@ -21,8 +27,11 @@ void printHelp() {
     std::cout << "Использование: " << kUsage << '\n'
               << "Пишет копию OBJ файла, в которой модель помещена в начало координат и "
                  "уменьшена или увеличена под камеру просмотрщика.\n"
-              << "  --up z  модель стоит на оси Z: повернуть её осью Y вверх\n"
-              << "Без файлов читает стандартный ввод и пишет в стандартный вывод.\n";
+              << "  --up y     модель стоит на оси Y (по умолчанию): только поместить\n"
+              << "  --up z     модель стоит на оси Z: повернуть её осью Y вверх\n"
+              << "  --         дальше только файлы, даже если начинаются с '-'\n"
+              << "  -h, --help показать эту справку\n"
+              << "Без файлов или с '-' читает стандартный ввод и пишет в стандартный вывод.\n";
 }
 
 // Fills `options` from the command line; on a mistake prints its one line and returns false.
@@ -60,15 +69,25 @@ bool parseOptions(int argc, char** argv, Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Read-only, so that a write to a closed standard output still fails as it would have,
+    // while the files opened below never take its place.
+    holdClosedStandardDescriptors(O_RDONLY);
+    fit::installSignalCleanup();
     Options options;
-    if (!parseOptions(argc, argv, options)) return kFailure;
-    if (options.help) {
-        printHelp();
-        return 0;
-    }
-    fit::Failure failure;
-    if (!fit::fitFile(options.in, options.out, options.up, failure)) {
-        std::cerr << fit::failureMessage(failure) << std::endl;
+    try {
+        if (!parseOptions(argc, argv, options)) return kUsageError;
+        if (options.help) {
+            printHelp();
+            return 0;
+        }
+        fit::Failure failure;
+        if (!fit::fitFile(options.in, options.out, options.up, failure)) {
+            std::cerr << fit::failureMessage(failure) << std::endl;
+            return kFailure;
+        }
+    } catch (const std::bad_alloc&) {
+        // Outside the fitting itself (which reports it with its file), hardly any memory is used.
+        std::cerr << "obj_fit: недостаточно памяти" << std::endl;
         return kFailure;
     }
     return 0;

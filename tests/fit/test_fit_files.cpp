@@ -2,14 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "fit/fit_files.h"
 #include "fit/fit_lines.h"
+#include "fit/fit_streams.h"
 #include "support/process.h"
 #include "support/viewer_session.h"
 
@@ -40,6 +48,16 @@ std::vector<std::string> entries(const std::string& dir) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+bool writeAllTo(int fd, const std::string& text) {
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 CommandResult runFit(const std::vector<std::string>& args, const std::string& stdinText = "",
@@ -86,6 +104,40 @@ TEST(ObjFit, tinyPartsFitLikeTheWholeText) {
     }
 }
 
+// Lines longer than the program's 1 MiB read buffer are not held whole, and still fit as in the
+// whole text: one opening the file after a byte-order mark, a comment, a `v` line with a long
+// tail after its numbers and CR LF, and a last line without a line feed.
+TEST(ObjFit, linesLongerThanTheReadBufferFitLikeTheWholeText) {
+    TempDir dir;
+    const size_t kLong = 3 * fit::kChunkBytes + 17;
+    const std::string model = "\xEF\xBB\xBFv 1000 5 -400 " + std::string(kLong, 'x') + "\n# " +
+                              std::string(kLong, 'v') + "\nv 1600 5 400" + std::string(kLong, ' ') +
+                              "7\r\nf 1 2 -1\n" + bigModel().substr(0, 3000) + "\n# " +
+                              std::string(kLong, '#');
+    dir.write("in.obj", model);
+    for (const size_t partBytes : {size_t(64), fit::kPartBytes}) {
+        fit::Failure failure;
+        ASSERT_TRUE(fit::fitFile(dir.file("in.obj"), dir.file("out.obj"), fit::UpAxis::z,
+                                 failure, partBytes))
+            << fit::failureMessage(failure);
+        EXPECT_TRUE(readFile(dir.file("out.obj")) == fit::fitText(model, fit::UpAxis::z))
+            << partBytes;
+    }
+}
+
+// A `v` line whose numbers do not all lie in its first 1 MiB is copied unchanged and left out
+// of the box, as the manual says.
+TEST(ObjFit, aVLineWhoseNumbersLieBeyondItsFirstMebibyteIsCopiedUnchanged) {
+    TempDir dir;
+    const std::string corners = "v 1000 5 -400\nv 1600 5 400\n";
+    const std::string farLine = "v" + std::string(fit::kChunkBytes, '\t') + "9e9 9e9 9e9\n";
+    dir.write("in.obj", corners + farLine);
+    fit::Failure failure;
+    ASSERT_TRUE(fit::fitFile(dir.file("in.obj"), dir.file("out.obj"), fit::UpAxis::y, failure))
+        << fit::failureMessage(failure);
+    EXPECT_TRUE(readFile(dir.file("out.obj")) == fit::fitText(corners, fit::UpAxis::y) + farLine);
+}
+
 TEST(ObjFit, pipeToStandardOutputIsSpooledAndTheSpoolRemoved) {
     TempDir tmp;
     const std::string model = bigModel();
@@ -106,13 +158,26 @@ TEST(ObjFit, fittingInPlaceReplacesTheFileWhole) {
 }
 
 // Every failure: exit status 1, one line on standard error that names the file and the cause,
-// nothing on standard output, and the files in the folder exactly as they were.
+// nothing on standard output, and the files in the folder exactly as they were: OUT untouched,
+// no temporary file beside it, the spool folder empty.
+enum class Setup {
+    plain,
+    noTmpDir,       // TMPDIR names a folder that does not exist
+    memoryHeld,     // the model comes through the FIFO "fifo"; once obj_fit has opened it, its
+                    // address space is held at what it uses then, plus a little
+    fileSizeLimit,  // files may not grow past kFileSizeLimit bytes (ulimit -f)
+    closedOutput,   // the model on standard input, standard output closed (">&-")
+};
+
+constexpr rlim_t kFileSizeLimit = 100000;
+constexpr size_t kMemorySlackKiB = 256;  // far less than one of the tool's 1 MiB read buffers
+
 struct FailureCase {
     const char* name;
     std::vector<std::string> args;  // "@" stands for the test's folder
     std::string errStart;           // the start of the one error line, "@" for the folder
     std::string errHas;
-    bool emptyTmpDir;  // TMPDIR names a folder that does not exist
+    Setup setup = Setup::plain;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -122,19 +187,63 @@ std::string withFolder(std::string s, const std::string& folder) {
     return at == std::string::npos ? s : s.replace(at, 1, folder);
 }
 
+// Opens the FIFO for writing once a reader has it open; -1 after `timeout`.
+int openFifoWhenRead(const std::string& path, Milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0 || errno != ENXIO || std::chrono::steady_clock::now() >= deadline) return fd;
+        ::usleep(1000);
+    }
+}
+
+// Runs obj_fit, which reads `model` from the FIFO, with its address space held (Setup::memoryHeld).
+CommandResult runWithMemoryHeld(ProcessOptions options, const std::string& fifo,
+                                const std::string& model) {
+    ChildProcess child(options);
+    const int fd = openFifoWhenRead(fifo, kRunTimeout);
+    EXPECT_GE(fd, 0) << "obj_fit never opened its input";
+    const size_t usedKiB = procStatusKiB(std::to_string(child.pid()), "VmSize");
+    const rlimit limit{(usedKiB + kMemorySlackKiB) << 10, (usedKiB + kMemorySlackKiB) << 10};
+    EXPECT_EQ(::prlimit(child.pid(), RLIMIT_AS, &limit, nullptr), 0) << std::strerror(errno);
+    if (fd >= 0) {
+        ::fcntl(fd, F_SETFL, 0);
+        EXPECT_TRUE(writeAllTo(fd, model) || errno == EPIPE);
+        ::close(fd);
+    }
+    const auto code = child.wait(kRunTimeout);
+    return {code, child.out(), child.err()};
+}
+
+CommandResult runCase(const FailureCase& c, const TempDir& dir) {
+    ProcessOptions options;
+    options.args = {OBJ_FIT_BINARY};
+    for (const std::string& a : c.args) options.args.push_back(withFolder(a, dir.path()));
+    options.stdinText = c.setup == Setup::closedOutput ? bigModel() : "v 0 0 0\n";
+    options.env = {{"TMPDIR", c.setup == Setup::noTmpDir ? dir.file("no such folder")
+                                                         : dir.file("folder")}};
+    if (c.setup == Setup::fileSizeLimit) options.limits = {{RLIMIT_FSIZE, kFileSizeLimit}};
+    if (c.setup == Setup::closedOutput) options.closedFds = {STDOUT_FILENO};
+    if (c.setup == Setup::memoryHeld) return runWithMemoryHeld(options, dir.file("fifo"), bigModel());
+    ChildProcess child(options);
+    const auto code = child.wait(kRunTimeout);
+    return {code, child.out(), child.err()};
+}
+
 class Failing : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(Failing, reportsOneLineAndLeavesNoPartialOutput) {
     const FailureCase& c = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+    if (c.setup == Setup::memoryHeld)
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
+#endif
     TempDir dir;
     dir.write("in.obj", bigModel());
     dir.write("old.obj", "v 1 2 3\n");
     ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0755), 0);
-    std::vector<std::string> args;
-    for (const std::string& a : c.args) args.push_back(withFolder(a, dir.path()));
-    std::vector<std::pair<std::string, std::string>> env;
-    if (c.emptyTmpDir) env.push_back({"TMPDIR", dir.file("no such folder")});
-    const CommandResult r = runFit(args, "v 0 0 0\n", env);
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    const CommandResult r = runCase(c, dir);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");
     const std::string start = withFolder(c.errStart, dir.path());
@@ -142,7 +251,8 @@ TEST_P(Failing, reportsOneLineAndLeavesNoPartialOutput) {
     EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(r.err.back(), '\n');
-    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"folder", "in.obj", "old.obj"}));
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"fifo", "folder", "in.obj", "old.obj"}));
+    EXPECT_EQ(entries(dir.file("folder")), std::vector<std::string>{});
     EXPECT_EQ(readFile(dir.file("old.obj")), "v 1 2 3\n");
 }
 
@@ -150,26 +260,166 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Failing,
     ::testing::Values(
         FailureCase{"missingInput", {"@/missing.obj", "@/old.obj"},
-                    "obj_fit: '@/missing.obj': не удаётся открыть: ", "No such file", false},
+                    "obj_fit: '@/missing.obj': не удаётся открыть: ", "No such file"},
         FailureCase{"inputIsAFolder", {"@/folder", "@/old.obj"},
-                    "obj_fit: '@/folder': не удаётся прочитать: ", "Is a directory", false},
+                    "obj_fit: '@/folder': не удаётся прочитать: ", "Is a directory"},
         FailureCase{"outputFolderMissing", {"@/in.obj", "@/none/out.obj"},
-                    "obj_fit: '@/none/out.obj': не удаётся создать: ", "No such file", false},
+                    "obj_fit: '@/none/out.obj': не удаётся создать: ", "No such file"},
         FailureCase{"outputIsAFolder", {"@/in.obj", "@/folder"},
-                    "obj_fit: '@/folder': не удаётся создать: ", "Is a directory", false},
+                    "obj_fit: '@/folder': не удаётся создать: ", "Is a directory"},
         FailureCase{"fullDisk", {"@/in.obj", "/dev/full"},
-                    "obj_fit: '/dev/full': не удаётся записать: ", "No space left", false},
+                    "obj_fit: '/dev/full': не удаётся записать: ", "No space left"},
         FailureCase{"noTemporaryFolderForAPipe", {"-", "@/old.obj"},
                     "obj_fit: '@/no such folder': не удаётся создать временный файл: ",
-                    "No such file", true},
-        FailureCase{"unknownOption", {"--down", "@/in.obj"},
-                    "obj_fit: неизвестный параметр '--down' (obj_fit [--up y|z]", "", false},
-        FailureCase{"upWithoutAxis", {"@/in.obj", "--up"},
-                    "obj_fit: после --up нужна ось y или z (obj_fit [--up y|z]", "", false},
-        FailureCase{"upWithAnotherAxis", {"--up", "x", "@/in.obj"},
-                    "obj_fit: после --up нужна ось y или z", "", false},
-        FailureCase{"threeFiles", {"@/in.obj", "@/old.obj", "@/third.obj"},
-                    "obj_fit: лишний аргумент '@/third.obj' (obj_fit [--up y|z]", "", false}));
+                    "No such file", Setup::noTmpDir},
+        FailureCase{"outOfMemory", {"@/fifo", "@/old.obj"},
+                    "obj_fit: '@/fifo': недостаточно памяти\n", "", Setup::memoryHeld},
+        FailureCase{"fileSizeLimit", {"@/in.obj", "@/old.obj"},
+                    "obj_fit: '@/old.obj': не удаётся записать: ", "File too large",
+                    Setup::fileSizeLimit},
+        FailureCase{"closedStandardOutput", {},
+                    "obj_fit: 'стандартный вывод': не удаётся записать: ",
+                    "Bad file descriptor", Setup::closedOutput}));
+
+// A signal that ends obj_fit while it writes its copy: the copy's temporary file goes, OUT stays
+// as it was, and the process ends by that signal. The signal is sent once the temporary file is
+// there; a fitting that ended before it could be sent is tried again on a larger model.
+class Interrupted : public ::testing::TestWithParam<int> {};
+
+TEST_P(Interrupted, removesTheTemporaryFileAndEndsByTheSignal) {
+    const int signal = GetParam();
+    constexpr int kTries = 5;
+    TempDir dir;
+    std::string model = bigModel() + "\n";
+    for (int copies = 0; copies < 2; ++copies) model += model;
+    for (int tries = 0; tries < kTries; ++tries, model += model) {
+        dir.write("in.obj", model);
+        dir.write("old.obj", "v 1 2 3\n");
+        ProcessOptions options;
+        options.args = {OBJ_FIT_BINARY, dir.file("in.obj"), dir.file("old.obj")};
+        options.stdinText = "";
+        ChildProcess child(options);
+        bool seen = false;
+        while (!seen && !child.wait(Milliseconds(0)))
+            for (const std::string& e : entries(dir.path())) seen = seen || e.rfind(".old.obj.", 0) == 0;
+        child.kill(signal);
+        const auto code = child.wait(kRunTimeout);
+        ASSERT_TRUE(code);
+        if (*code == 0) continue;  // done before the signal came
+        EXPECT_EQ(*code, 128 + signal) << child.err();
+        EXPECT_EQ(child.err(), "");
+        EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"in.obj", "old.obj"}));
+        EXPECT_EQ(readFile(dir.file("old.obj")), "v 1 2 3\n");
+        return;
+    }
+    FAIL() << "every fitting ended before the signal could be sent";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             return std::string(::sigabbrev_np(p.param));
+                         });
+
+// A mistake on the command line: exit status 2, as the launcher's, and one line saying what
+// is wrong with the usage after it; no file is read or written.
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string errStart;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
+class WrongCommandLine : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(WrongCommandLine, exitsWithTwoAndTheUsage) {
+    const UsageCase& c = GetParam();
+    TempDir dir;
+    dir.write("in.obj", "v 1 2 3\n");
+    std::vector<std::string> args;
+    for (const std::string& a : c.args) args.push_back(withFolder(a, dir.path()));
+    const CommandResult r = runFit(args, "v 0 0 0\n");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind(withFolder(c.errStart, dir.path()), 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(" (obj_fit [--up y|z] [ВХОД.obj|-] [ВЫХОД.obj|-])\n"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"in.obj"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WrongCommandLine,
+    ::testing::Values(
+        UsageCase{"unknownOption", {"--down", "@/in.obj"}, "obj_fit: неизвестный параметр '--down'"},
+        UsageCase{"unknownShortOption", {"-x"}, "obj_fit: неизвестный параметр '-x'"},
+        UsageCase{"upWithoutAxis", {"@/in.obj", "--up"}, "obj_fit: после --up нужна ось y или z"},
+        UsageCase{"upWithAnotherAxis", {"--up", "x", "@/in.obj"},
+                  "obj_fit: после --up нужна ось y или z"},
+        UsageCase{"upWithAnEmptyAxis", {"--up", "", "@/in.obj"},
+                  "obj_fit: после --up нужна ось y или z"},
+        UsageCase{"threeFiles", {"@/in.obj", "@/out.obj", "@/third.obj"},
+                  "obj_fit: лишний аргумент '@/third.obj'"}));
+
+// The copy replaces what OUT names: a name of 254 bytes, whose temporary name must still fit
+// the system's limit on a name; a symbolic link, whose target is replaced in its own folder
+// while the link stays; a file of another owner, whose owner, group and mode are kept.
+TEST(ObjFit, aLongNameIsWrittenWithATemporaryNameThatFits) {
+    TempDir dir;
+    const std::string model = bigModel();
+    dir.write("in.obj", model);
+    const std::string name(254, 'n');
+    const CommandResult r = runFit({dir.file("in.obj"), dir.file(name)});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(readFile(dir.file(name)), fit::fitText(model, fit::UpAxis::y));
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"in.obj", name}));
+}
+
+std::string linkText(const std::string& path) {
+    char text[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), text, sizeof text);
+    return n < 0 ? "" : std::string(text, static_cast<size_t>(n));
+}
+
+TEST(ObjFit, aSymbolicLinkKeepsPointingAtItsTargetWhichGetsTheCopy) {
+    TempDir dir;
+    const std::string model = bigModel();
+    dir.write("in.obj", model);
+    ASSERT_EQ(::mkdir(dir.file("models").c_str(), 0755), 0);
+    dir.write("models/target.obj", "v 1 2 3\n");
+    // A chain: an absolute link to a relative one, resolved from the link's own folder.
+    ASSERT_EQ(::symlink("models/target.obj", dir.file("relative.obj").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("relative.obj").c_str(), dir.file("link.obj").c_str()), 0);
+    const CommandResult r = runFit({dir.file("in.obj"), dir.file("link.obj")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(dir.file("models/target.obj")), fit::fitText(model, fit::UpAxis::y));
+    EXPECT_EQ(linkText(dir.file("link.obj")), dir.file("relative.obj"));
+    EXPECT_EQ(linkText(dir.file("relative.obj")), "models/target.obj");
+    EXPECT_EQ(entries(dir.path()),
+              (std::vector<std::string>{"in.obj", "link.obj", "models", "relative.obj"}));
+    EXPECT_EQ(entries(dir.file("models")), std::vector<std::string>{"target.obj"});
+}
+
+TEST(ObjFit, anotherUsersFileKeepsItsOwnerGroupAndMode) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    constexpr uid_t kNobody = 65534;
+    constexpr gid_t kNogroup = 65534;
+    constexpr mode_t kMode = 0640;
+    TempDir dir;
+    dir.write("in.obj", bigModel());
+    dir.write("old.obj", "v 1 2 3\n");
+    ASSERT_EQ(::chown(dir.file("old.obj").c_str(), kNobody, kNogroup), 0);
+    ASSERT_EQ(::chmod(dir.file("old.obj").c_str(), kMode), 0);
+    const CommandResult r = runFit({dir.file("in.obj"), dir.file("old.obj")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("old.obj").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kNobody);
+    EXPECT_EQ(st.st_gid, kNogroup);
+    EXPECT_EQ(st.st_mode & 07777, kMode);
+    EXPECT_NE(readFile(dir.file("old.obj")), "v 1 2 3\n");
+}
 
 TEST(ObjFit, helpGoesToStandardOutput) {
     const CommandResult r = runFit({"--help"});
@@ -177,6 +427,9 @@ TEST(ObjFit, helpGoesToStandardOutput) {
     EXPECT_EQ(r.out.rfind("Использование: obj_fit [--up y|z] [ВХОД.obj|-] [ВЫХОД.obj|-]\n", 0), 0u)
         << r.out;
     EXPECT_EQ(r.err, "");
+    // Every option the command line takes, each at the start of a line of its own.
+    for (const char* option : {"\n  --up y ", "\n  --up z ", "\n  -- ", "\n  -h, --help "})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option << " in:\n" << r.out;
 }
 
 // After "--" a name that looks like an option is a file.

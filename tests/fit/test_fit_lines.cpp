@@ -60,9 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
                 " \tv\t-0.96  0 -1.28\n" + std::string("v 0.96 0 1.28\n")},
         FitCase{"byteOrderMarkBeforeTheFirstLine", "\xEF\xBB\xBF" + kMillimetreCorners,
                 UpAxis::y, "\xEF\xBB\xBF" + kFittedCorners},
-        // "5-400" reads as 5 and -400; the rewritten 0 must not run into what follows.
+        // "5-400" reads as 5 and -400, and so does the rewritten "0-1.28": a sign starts a number.
         FitCase{"gluedNumbersStayApart", "v 1000 5-400\nv 1600 5 400\n", UpAxis::y,
-                kFittedCorners},
+                "v -0.96 0-1.28\nv 0.96 0 1.28\n"},
         FitCase{"malformedAndForeignLinesAreCopiedAndNotMeasured",
                 kMillimetreCorners +
                     "v 1 2\nv x y z\nv\nv 1 2 #3\nv#1 2 3\nV 9 9 9\nvertex 9 9 9\nvp 9 9 9\n"
@@ -87,6 +87,69 @@ Parsed parse(const std::string& text) {
     parseObjText(text, p.lists());
     return p;
 }
+
+// What follows a rewritten number is kept, and a space goes between them only where that text
+// would read as more of the number (a digit, '.', 'e' or 'E'); the viewer reads the copy's line
+// as the placed values.
+struct SeparatorCase {
+    const char* name;
+    std::string line;    // placed in the box of kMillimetreCorners
+    std::string fitted;  // its copy
+};
+
+void PrintTo(const SeparatorCase& c, std::ostream* os) { *os << c.name; }
+
+class RewrittenNumbers : public ::testing::TestWithParam<SeparatorCase> {};
+
+// The values p' = (p - centre) * scale of `text`'s positions, as the writer rounds them.
+std::vector<Vec3> placedPositions(const std::string& text) {
+    fit::Bounds bounds;
+    const Parsed parsed = parse(text);
+    for (const Vec3& v : parsed.vertices) {
+        const float xyz[3] = {v.x, v.y, v.z};
+        bounds.add(xyz);
+    }
+    const fit::Placement placement = fit::placementFor(bounds, UpAxis::y);
+    std::vector<Vec3> placed;
+    for (const Vec3& v : parsed.vertices) {
+        const float xyz[3] = {v.x, v.y, v.z};
+        float out[3];
+        for (int i = 0; i < 3; ++i)
+            out[i] = static_cast<float>((xyz[i] - placement.centre[i]) * placement.scale) + 0.0f;
+        placed.push_back(Vec3{out[0], out[1], out[2]});
+    }
+    return placed;
+}
+
+TEST_P(RewrittenNumbers, areSeparatedOnlyWhereTheTextWouldContinueThem) {
+    const SeparatorCase& c = GetParam();
+    const std::string obj = kMillimetreCorners + c.line + "\n";
+    const std::string fitted = fit::fitText(obj, UpAxis::y);
+    EXPECT_EQ(fitted, kFittedCorners + c.fitted + "\n");
+    const std::vector<Vec3> expected = placedPositions(obj);
+    const Parsed read = parse(fitted);
+    ASSERT_EQ(read.vertices.size(), expected.size()) << fitted;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(read.vertices[i].x, expected[i].x) << i;
+        EXPECT_EQ(read.vertices[i].y, expected[i].y) << i;
+        EXPECT_EQ(read.vertices[i].z, expected[i].z) << i;
+    }
+}
+
+const std::string kNul(1, '\0');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RewrittenNumbers,
+    ::testing::Values(
+        SeparatorCase{"nulAfterTheThird", "v 1300 5 0" + kNul, "v 0 0 0" + kNul},
+        SeparatorCase{"signAfterTheThird", "v 1.3e+3 5.e+0 1.25e+2+e2", "v 0 0 0.4+e2"},
+        SeparatorCase{"gluedBySigns", "v 1000+5-400", "v -0.96 0-1.28"},
+        SeparatorCase{"pointAfterTheThird", "v 1000 5 3.5.5", "v -0.96 0 0.0112 .5"},
+        SeparatorCase{"exponentLetterAfterTheThird", "v 1000 5 -400e", "v -0.96 0 -1.28 e"},
+        SeparatorCase{"capitalExponentLetter", "v 1000 5 -400E+", "v -0.96 0 -1.28 E+"},
+        SeparatorCase{"letterAfterTheThird", "v 1000 5 -400x", "v -0.96 0 -1.28x"},
+        SeparatorCase{"slashAfterTheThird", "v 1000 5 -400/7", "v -0.96 0 -1.28/7"}));
+
 
 // The faces refer to positions by their place in the file, counted back for negative indices:
 // the copy must keep every v line where it was.
