@@ -305,11 +305,14 @@ TEST_P(Interrupted, removesTheTemporaryFileAndEndsByTheSignal) {
         child.kill(signal);
         const auto code = child.wait(kRunTimeout);
         ASSERT_TRUE(code);
-        if (*code == 0) continue;  // done before the signal came
+        EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"in.obj", "old.obj"}));
+        if (readFile(dir.file("old.obj")) != "v 1 2 3\n") {
+            // The copy was in place before the signal came: then it must be whole.
+            ASSERT_TRUE(readFile(dir.file("old.obj")) == fit::fitText(model, fit::UpAxis::y));
+            continue;
+        }
         EXPECT_EQ(*code, 128 + signal) << child.err();
         EXPECT_EQ(child.err(), "");
-        EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"in.obj", "old.obj"}));
-        EXPECT_EQ(readFile(dir.file("old.obj")), "v 1 2 3\n");
         return;
     }
     FAIL() << "every fitting ended before the signal could be sent";
