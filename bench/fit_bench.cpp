@@ -7,6 +7,8 @@
 // child process pinned to one core, the file read once first so that it is in the page cache;
 // the two kinds of run take turns, and the best of N runs of each is kept. The fitted copy goes
 // to /dev/null, so the figure is the fitting's own cost (two reads of the file and the rewrite).
+// The peak resident memory of each kind of run is printed too: for a file of one enormous line
+// (a comment or a `v` line of 100 MB) it shows that the fitting does not hold the line.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,25 +44,33 @@ bool fitToNowhere(const std::string& path) {
     return ok;
 }
 
-// Runs `work` in a fresh child pinned to `cpu` and returns its time in seconds, or -1.
-double timeInChild(bool (*work)(const std::string&), const std::string& path, int cpu) {
+// One run in a fresh child: its time in seconds (-1 when the work failed) and peak memory.
+struct Run {
+    double seconds = -1;
+    long long peakBytes = -1;
+};
+
+// Runs `work` in a fresh child pinned to `cpu`.
+Run runInChild(bool (*work)(const std::string&), const std::string& path, int cpu) {
     int channel[2];
-    if (::pipe(channel) != 0) return -1;
+    if (::pipe(channel) != 0) return {};
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(channel[0]);
         pinToCpu(cpu);
         const double t0 = nowSeconds();
-        double seconds = work(path) ? nowSeconds() - t0 : -1;
-        if (::write(channel[1], &seconds, sizeof seconds) != sizeof seconds) _exit(1);
+        Run run;
+        run.seconds = work(path) ? nowSeconds() - t0 : -1;
+        run.peakBytes = peakResidentBytes();
+        if (::write(channel[1], &run, sizeof run) != sizeof run) _exit(1);
         _exit(0);
     }
     ::close(channel[1]);
-    double seconds = -1;
-    if (pid < 0 || ::read(channel[0], &seconds, sizeof seconds) != sizeof seconds) seconds = -1;
+    Run run;
+    if (pid < 0 || ::read(channel[0], &run, sizeof run) != sizeof run) run = Run();
     ::close(channel[0]);
     if (pid > 0) ::waitpid(pid, nullptr, 0);
-    return seconds;
+    return run;
 }
 
 void warmPageCache(const std::string& path) {
@@ -89,22 +99,26 @@ int main(int argc, char** argv) {
     // A core this process may not use would leave the child unpinned: take the next allowed one.
     if (cpu >= 0) cpu = pickCpu(cpu);
     warmPageCache(path);
-    double bestLoad = -1, bestFit = -1;
-    const auto keepBest = [](double& best, double t) {
-        if (t >= 0 && (best < 0 || t < best)) best = t;
+    Run bestLoad, bestFit;
+    const auto keepBest = [](Run& best, const Run& r) {
+        if (r.seconds >= 0 && (best.seconds < 0 || r.seconds < best.seconds)) best.seconds = r.seconds;
+        best.peakBytes = std::max(best.peakBytes, r.peakBytes);
     };
     for (int run = 0; run < runs; ++run) {
-        keepBest(bestLoad, timeInChild(load, path, cpu));
-        keepBest(bestFit, timeInChild(fitToNowhere, path, cpu));
+        keepBest(bestLoad, runInChild(load, path, cpu));
+        keepBest(bestFit, runInChild(fitToNowhere, path, cpu));
     }
-    if (bestLoad < 0 || bestFit < 0) {
+    if (bestLoad.seconds < 0 || bestFit.seconds < 0) {
         std::fprintf(stderr, "fit_bench: '%s' could not be loaded or fitted\n", path.c_str());
         return 1;
     }
+    constexpr double kMiB = 1 << 20;
     std::printf("%s, best of %d runs, each in a fresh process%s\n", path.c_str(), runs,
                 cpu >= 0 ? (" pinned to core " + std::to_string(cpu)).c_str() : "");
-    std::printf("viewer's load (parse, fan, flatten)  %.3f s\n", bestLoad);
-    std::printf("obj_fit (measure and rewrite)        %.3f s\n", bestFit);
-    std::printf("fit / load                           %.2f\n", bestFit / bestLoad);
+    std::printf("viewer's load (parse, fan, flatten)  %.3f s, peak %.1f MiB\n", bestLoad.seconds,
+                bestLoad.peakBytes / kMiB);
+    std::printf("obj_fit (measure and rewrite)        %.3f s, peak %.1f MiB\n", bestFit.seconds,
+                bestFit.peakBytes / kMiB);
+    std::printf("fit / load                           %.2f\n", bestFit.seconds / bestLoad.seconds);
     return 0;
 }
