@@ -12,6 +12,8 @@ namespace {
 
 using obj::endsWordOrLine;
 using obj::isSpace;
+using obj::kMaxWordBytes;
+using obj::wordEnd;
 
 // Where the rest of the input is known (a regular file, or text in memory), a growing list is
 // sized for what it would hold if all the rest were lines like its own so far. In the usual
@@ -100,13 +102,27 @@ const char* parseUsualCorner(const char* p, Face& face) {
     return p;
 }
 
-// The word at p, up to a blank, a '#' or the line feed.
-const char* wordEnd(const char* p) {
-    while (!endsWordOrLine(*p)) ++p;
-    return p;
-}
-
 }  // namespace
+
+void LineParser::parseText(const char* begin, const char* end, const uint64_t* after) {
+    const char* p = begin;
+    if (lineUnfinished()) {
+        const char* lineFeed = static_cast<const char*>(std::memchr(p, '\n', end - p));
+        if (!lineFeed) {
+            feedUnfinishedLine(p, end);
+            return;
+        }
+        feedUnfinishedLine(p, lineFeed);
+        finishLine();
+        p = lineFeed + 1;
+    }
+    const char* lastLineFeed = static_cast<const char*>(::memrchr(p, '\n', end - p));
+    const char* const tail = lastLineFeed ? lastLineFeed + 1 : p;
+    if (after) setBytesAfter(*after + static_cast<uint64_t>(end - tail));
+    else setRestUnknown();
+    parseLines(p, tail);
+    if (tail < end) feedUnfinishedLine(tail, end);
+}
 
 // Each line is read once, front to back: every scan inside a line stops at its line feed, so
 // the line's end is found where the reading of its content stops, usually right there.
@@ -177,7 +193,7 @@ const char* LineParser::parseFace(const char* lineStart, const char* p) {
         const char* end = parseUsualCorner(p, face);
         if (!end) {
             end = wordEnd(p);
-            parseCorner(p, end, face);
+            if (static_cast<size_t>(end - p) <= kMaxWordBytes) parseCorner(p, end, face);
         }
         p = end;
     }
