@@ -18,11 +18,6 @@ constexpr uint64_t kSlicedFromBytes = uint64_t(8) << 20;
 constexpr uint64_t kMinSliceBytes = uint64_t(4) << 20;
 constexpr size_t kScanBytes = size_t(64) << 10;
 
-// The lists of one slice after the first, and where its relative indices were resolved.
-struct SliceLists : ObjListSet {
-    std::vector<RelativeIndex> relative;
-};
-
 // Each slice is moved into the merged lists and freed before the next, so that the memory of
 // the lists never holds much more than one copy: reserved pages are only taken when written,
 // and each slice's range is first written on every core just before its entries arrive.
@@ -110,7 +105,12 @@ bool parseSlices(int fd, uint64_t size, ObjLists lists, unsigned slices, size_t 
         mine.relative = parser.takeRelativeIndices();
     });
     if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return false;
-    size_t before[3] = {lists.vertices.size(), lists.texCoords.size(), lists.normals.size()};
+    mergeSlices(lists, later, slices);
+    return true;
+}
+
+void mergeSlices(const ObjLists& into, std::vector<SliceLists>& later, unsigned workers) {
+    size_t before[3] = {into.vertices.size(), into.texCoords.size(), into.normals.size()};
     for (SliceLists& slice : later) {
         rebaseRelativeIndices(slice, before);
         before[0] += slice.vertices.size();
@@ -118,6 +118,5 @@ bool parseSlices(int fd, uint64_t size, ObjLists lists, unsigned slices, size_t 
         before[2] += slice.normals.size();
         releaseMemory(slice.relative);
     }
-    appendSlices(lists, later, slices);
-    return true;
+    appendSlices(into, later, workers);
 }
