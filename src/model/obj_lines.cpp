@@ -44,21 +44,12 @@ size_t grownCapacity(const std::vector<T>& list, const ListGrowth& growth, uint6
     return std::max(doubled, size + more);
 }
 
-// A large list moves into memory that is advised for huge pages before anything touches it:
-// advice given after the first write would come too late for the pages already faulted in.
+// A large list moves into memory advised for huge pages.
 template <typename T>
 void grow(std::vector<T>& list, const ListGrowth& growth, uint64_t restBytes) {
     const size_t capacity = grownCapacity(list, growth, restBytes);
-    if (capacity * sizeof(T) < kLargeListBytes) {
-        list.reserve(capacity);
-        return;
-    }
-    std::vector<T> grown;
-    grown.reserve(capacity);
-    adviseHugePages(grown.data(), capacity * sizeof(T));
-    grown.insert(grown.end(), std::make_move_iterator(list.begin()),
-                 std::make_move_iterator(list.end()));
-    list.swap(grown);
+    if (capacity * sizeof(T) < kLargeListBytes) list.reserve(capacity);
+    else reserveInHugePages(list, capacity);
 }
 
 // Makes room for one more entry, as push_back would, with the growth above.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/load_workers.h"
+#include "model/memory_advice.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ void appendSlices(const ObjLists& into, std::vector<SliceLists>& slices, unsigne
     ListSizes totals = sizesOf(into);
     for (SliceLists& slice : slices) addSizes(totals, sizesOf(slice.lists()));
     size_t i = 0;
-    into.forEach([&](auto& list) { list.reserve(totals[i++]); });
+    into.forEach([&](auto& list) { reserveInHugePages(list, totals[i++]); });
     for (size_t first = 0; first < slices.size();) {
         size_t last = first;
         for (size_t bytes = 0; last < slices.size() && bytes < kMergeBatchBytes; ++last)
