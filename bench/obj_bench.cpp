@@ -2,7 +2,8 @@
 // and to this machine's floor, how much memory it keeps, and what each program's frame costs.
 //
 //   obj_bench [--runs N] [--grid N,N,...] [--kinds tri,quad,pos] [--large] [--data DIR]
-//             [--cpu N] [--frame-grid N] [--skip floor,load,tinyobj,program,frames,memory]
+//             [--cpu N] [--frame-grid N]
+//             [--skip floor,load,tinyobj,program,streams,frames,memory]
 //   obj_bench --generate KIND N FILE     writes one input and exits
 //
 // Inputs are height-field grids of N x N cells (2 N^2 triangles), generated once into the data
@@ -48,6 +49,9 @@
 #ifndef SHADER_DIR
 #define SHADER_DIR "shaders"
 #endif
+#ifndef FIT_BINARY
+#define FIT_BINARY "obj_fit"
+#endif
 
 namespace {
 
@@ -92,6 +96,11 @@ struct ProgramFigures {
     int threads = -1;
 };
 
+// How the model reaches the viewer: its path, a pipe from cat (as standard input or a
+// process substitution brings it), or the fitting tool's copy through a pipe, as the launcher
+// starts it by default.
+enum class Feed { path, pipe, fitted };
+
 // Figures of one input; missing ones are negative. Index 0: one core, 1: every core.
 struct Row {
     std::string kind, label, path;
@@ -102,6 +111,7 @@ struct Row {
     int touchThreads = -1;
     LoadFigures load[2];
     ProgramFigures program[2];
+    ProgramFigures piped, fitted;  // every core
     double floor() const { return read < 0 || touch < 0 ? -1 : read + touch; }
 };
 
@@ -130,15 +140,31 @@ Values runChild(const Options& o, const std::vector<std::string>& args, int cpu)
 // The real viewer on `path` with the probe, and what the probe wrote (done_ns is 0 when the
 // viewer ended before its first frame); empty when the probe wrote nothing. `keys` are
 // pressed after the first frame, two frames each.
+// A pipe is fed through bash as a user's shell feeds one; the probe is preloaded into the viewer
+// alone, so that cat and obj_fit run as they are and write no report of their own.
+std::vector<std::string> viewerCommand(const std::string& path, Feed feed) {
+    switch (feed) {
+        case Feed::pipe:
+            return {"/bin/bash", "-c", "cat -- \"$1\" | LD_PRELOAD=\"$2\" exec \"$0\" /dev/stdin",
+                    VIEWER_BINARY, path, PROBE_LIBRARY};
+        case Feed::fitted:
+            return {"/bin/bash", "-c",
+                    "LD_PRELOAD=\"$2\" exec \"$0\" /dev/fd/3 3< <(\"$3\" -- \"$1\" -)",
+                    VIEWER_BINARY, path, PROBE_LIBRARY, FIT_BINARY};
+        case Feed::path:
+            break;
+    }
+    return {VIEWER_BINARY, path};
+}
+
 Values runViewer(const Options& o, const std::string& path, int cpu, const std::string& keys,
-                 long long& startNs) {
+                 long long& startNs, Feed feed = Feed::path) {
     const std::string outPath = o.dataDir + "/probe-" + std::to_string(::getpid()) + ".txt";
     ::unlink(outPath.c_str());
     Spawn s;
-    s.args = {VIEWER_BINARY, path};
-    s.env = {{"DISPLAY", o.display},
-             {"LD_PRELOAD", PROBE_LIBRARY},
-             {"OBJ_BENCH_PROBE_OUT", outPath}};
+    s.args = viewerCommand(path, feed);
+    s.env = {{"DISPLAY", o.display}, {"OBJ_BENCH_PROBE_OUT", outPath}};
+    if (feed == Feed::path) s.env.push_back({"LD_PRELOAD", PROBE_LIBRARY});
     if (!keys.empty()) s.env.push_back({"OBJ_BENCH_PROBE_KEYS", keys});
     s.workDir = SHADER_DIR;
     s.cpu = cpu;
@@ -157,9 +183,10 @@ Values runViewer(const Options& o, const std::string& path, int cpu, const std::
     return parseValues(text);
 }
 
-ProgramFigures measureProgram(const Options& o, const std::string& path, int cpu) {
+ProgramFigures measureProgram(const Options& o, const std::string& path, int cpu,
+                              Feed feed = Feed::path) {
     long long startNs = 0;
-    const Values v = runViewer(o, path, cpu, "", startNs);
+    const Values v = runViewer(o, path, cpu, "", startNs, feed);
     ProgramFigures p;
     if (number(v, "done_ns") <= 0) return p;
     auto at = [&](const char* key) {
@@ -215,6 +242,10 @@ void measureOnce(const Options& o, Row& row) {
             keepBest(row.load[i], runChild(o, {"load", path}, pinned ? o.oneCore() : -1));
         if (o.wants("program"))
             keepBest(row.program[i], measureProgram(o, path, pinned ? o.oneCore() : -1));
+    }
+    if (o.wants("streams")) {
+        keepBest(row.piped, measureProgram(o, path, -1, Feed::pipe));
+        keepBest(row.fitted, measureProgram(o, path, -1, Feed::fitted));
     }
 }
 
@@ -424,6 +455,18 @@ std::vector<Figure> fileFigures() {
          [](const Row& r) { return seconds(r.program[1].firstFrame); }},
         {"program: start to first frame, all cores",
          [](const Row& r) { return seconds(r.program[1].total); }},
+        {"program, from a pipe (cat |): start to uploaded, all cores",
+         [](const Row& r) { return seconds(r.piped.uploaded); }},
+        {"program, from a pipe: start to first frame, all cores",
+         [](const Row& r) { return seconds(r.piped.total); }},
+        {"program, fitted (obj_fit |): start to uploaded, all cores",
+         [](const Row& r) { return seconds(r.fitted.uploaded); }},
+        {"program, fitted: start to first frame, all cores",
+         [](const Row& r) { return seconds(r.fitted.total); }},
+        {"from a pipe / from the path, start to first frame",
+         [](const Row& r) { return ratio(r.piped.total, r.program[1].total); }},
+        {"fitted / from the path, start to first frame",
+         [](const Row& r) { return ratio(r.fitted.total, r.program[1].total); }},
         {"program peak, 1 core",
          [](const Row& r) { return perTriangle(r.program[0].hwm, r.triangles); }},
         {"program peak, all cores",
@@ -450,6 +493,8 @@ std::vector<Measure> grownFigures() {
         {"start to uploaded, 1 core", [](const Row& r) { return r.program[0].uploaded; }},
         {"start to uploaded, all cores", [](const Row& r) { return r.program[1].uploaded; }},
         {"first frame, all cores", [](const Row& r) { return r.program[1].firstFrame; }},
+        {"from a pipe to first frame", [](const Row& r) { return r.piped.total; }},
+        {"fitted to first frame", [](const Row& r) { return r.fitted.total; }},
         {"load + upload peak B/tri, all threads",
          [](const Row& r) { return perTri(r.load[1].hwm, r.triangles); }},
         {"program peak B/tri, all cores",
@@ -543,7 +588,9 @@ void printLegend(const std::vector<Row>& rows) {
         "standard output (the load report), to its first glBufferData (parse, fan, flat arrays)\n"
         "and to its return and glFinish (load + upload). program: the real viewer from fork,\n"
         "through an LD_PRELOAD probe; uploaded: its glutDisplayFunc call, right after the\n"
-        "upload; first frame: the display call to glutSwapBuffers + glFinish.\n"
+        "upload; first frame: the display call to glutSwapBuffers + glFinish. From a pipe:\n"
+        "cat FILE | viewer /dev/stdin; fitted: viewer /dev/fd/3 3< <(obj_fit FILE -), as\n"
+        "the installed command starts it by default; both from the fork of their bash.\n"
         "1 thread / 1 core: the child pinned to one core (sched_setaffinity); all: free on every\n"
         "core. Viewer threads at the first frame: %d on one core, %d on all (the GL driver's).\n",
         threads, driverOne, driverAll);
@@ -553,7 +600,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: obj_bench [--runs N] [--grid N,N] [--kinds tri,quad,pos] [--large]\n"
                  "                 [--data DIR] [--cpu N] [--frame-grid N]\n"
-                 "                 [--skip floor,load,tinyobj,program,frames,memory]\n"
+                 "                 [--skip floor,load,tinyobj,program,streams,frames,memory]\n"
                  "       obj_bench --generate tri|quad|pos N FILE\n");
     return 2;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/obj_parser.h"
+#include "model/obj_stream.h"
 #include "model/triangulate.h"
 #include "obj_reference.h"
 #include "read_faults.h"
@@ -145,6 +146,23 @@ void checkSlices(int fd, const uint8_t* data, size_t size, size_t blockSize,
     requireSameLists(sliced, expected, "parseObjFileInSlices");
 }
 
+// The same file read as a stream, in order, by 1 to 3 threads, with the reads of the plan: cut
+// after line feeds into parts parsed at once and merged, it must give the lists of the
+// one-thread parse, and a read that fails part way must be reported.
+void checkStream(int fd, const uint8_t* data, size_t size, const FileReading& reading,
+                 const ReferenceModel& expected) {
+    if (::lseek(fd, 0, SEEK_SET) != 0) return;
+    Lists streamed;
+    parseObjText(kEarlierEntries, streamed.lists());
+    const unsigned workers = 1 + data[size / 5] % 3u;
+    const ScopedReadPlan planned(fd, reading.plan);
+    const bool ok = parseObjStream(fd, streamed.lists(), workers, reading.blockSize);
+    require(planned.used(), "parseObjStream no longer reads through read(), which read_faults.cpp wraps");
+    const bool fails = reading.plan.failAfter < size;
+    require(ok != fails, fails ? "a read error part way was not reported" : "a stream could not be read");
+    if (!fails) requireSameLists(streamed, expected, "parseObjStream");
+}
+
 // The same bytes read from an in-memory file, in small blocks: lines and byte-order marks split
 // across blocks are where block readers go wrong.
 void checkFileReading(const uint8_t* data, size_t size) {
@@ -172,6 +190,7 @@ void checkFileReading(const uint8_t* data, size_t size) {
             fails ? "a read error part way was not reported" : "an in-memory file could not be read");
     requireSameLists(lists, expected, fails ? "a failed read changed the lists" : "parseObjFile");
     if (!fails && size % 8 == 0) checkSlices(fd, data, size, reading.blockSize, expected);
+    if (size % 8 == 4) checkStream(fd, data, size, reading, expected);
     ::close(fd);
 }
 

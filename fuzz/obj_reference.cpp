@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 
+#include "model/obj_numbers.h"
+
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -91,12 +93,21 @@ bool readNumber(const std::string& s, size_t& at, float& out) {
     return true;
 }
 
-// The first `count` numbers after the keyword; 0 for every one not read.
+size_t wordLengthAt(const std::string& s, size_t at) {
+    size_t end = at;
+    while (end < s.size() && !isBlank(s[end])) ++end;
+    return end - at;
+}
+
+// The first `count` numbers after the keyword; 0 for every one not read, and none read from a
+// word over the limit on.
 Vec3 readVector(const std::string& rest, int count) {
     float xyz[3] = {0, 0, 0};
     size_t at = 0;
     for (int k = 0; k < count; ++k) {
         while (at < rest.size() && isBlank(rest[at])) ++at;
+        const bool wordStarts = at == 0 || isBlank(rest[at - 1]);
+        if (wordStarts && wordLengthAt(rest, at) > obj::kMaxWordBytes) break;
         if (!readNumber(rest, at, xyz[k])) break;
     }
     return Vec3(xyz[0], xyz[1], xyz[2]);
@@ -157,7 +168,8 @@ void readLine(std::string line, ReferenceModel& model) {
         model.texCoords.push_back(readVector(rest, 2));
     } else if (keyword == "f") {
         ReferenceFace face;
-        for (size_t k = 1; k < found.size(); ++k) readCorner(found[k], model, face);
+        for (size_t k = 1; k < found.size(); ++k)
+            if (found[k].size() <= obj::kMaxWordBytes) readCorner(found[k], model, face);
         model.faces.push_back(face);
     }
 }

@@ -1,7 +1,7 @@
 // A second reading of OBJ text and a second fan, written plainly, for the fuzz target to hold
 // the viewer's parser and triangulation to.
 //
-// Nothing here is shared with the viewer's code but Vec3: lines are std::strings, numbers are
+// Nothing here is shared with the viewer's code but Vec3 and the word limit: lines are std::strings, numbers are
 // cut out of the line by the rules below and handed to strtof, faces keep their indices in
 // std::vectors. It reads as the viewer's parser is documented to:
 //   - the text splits at line feeds; a UTF-8 byte-order mark at its very start is dropped;
@@ -15,7 +15,9 @@
 //   - every word of an f line is a corner, split at '/', a '/' at its end opening no part; each
 //     non-empty part is a sign and digits, the rest of the part ignored; a part without digits
 //     or outside the 32-bit range leaves the corner out. Parts 0, 1 and 2 are stored less one
-//     when positive, 0 as -1, and negative ones counted back from the list's size so far.
+//     when positive, 0 as -1, and negative ones counted back from the list's size so far;
+//   - a word longer than kMaxWordBytes is unreadable: on a v, vn or vt line the reading ends at
+//     it, on an f line it is no corner.
 #pragma once
 
 #include <cstddef>

@@ -14,7 +14,8 @@ reused afterwards. The options go to obj_bench:
   --data DIR            where the generated inputs live
   --cpu N               pin the one-core runs to core N
   --frame-grid N        the grid of the frame measurements
-  --skip LIST           leave out some of floor,load,tinyobj,program,frames,memory
+  --skip LIST           leave out some of floor,load,tinyobj,program,streams,frames,
+                        memory
 OBJ_VIEWER_SKIP_DEPS=1 skips the Debian package check."
 source "$root/scripts/common.sh"
 

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstddef>
+#include <iterator>
+#include <vector>
 
 // Lists smaller than this are left to the usual pages. A fuzzing build lowers the threshold to
 // a few hundred bytes, so that small inputs reach the code that big models run.
@@ -20,6 +22,20 @@ constexpr size_t kLargeListBytes = size_t(8) << 20;
 // Asks for huge pages for the whole pages inside [data, data + bytes), for memory not yet
 // written. Ranges under kLargeListBytes are left alone.
 void adviseHugePages(const void* data, size_t bytes);
+
+// Gives `list` room for `capacity` entries (when it has less) in fresh memory advised for huge
+// pages before anything touches it, and moves its entries there: advice given after the first
+// write would come too late for the pages already faulted in.
+template <typename T>
+void reserveInHugePages(std::vector<T>& list, size_t capacity) {
+    if (capacity <= list.capacity()) return;
+    std::vector<T> grown;
+    grown.reserve(capacity);
+    adviseHugePages(grown.data(), capacity * sizeof(T));
+    grown.insert(grown.end(), std::make_move_iterator(list.begin()),
+                 std::make_move_iterator(list.end()));
+    list.swap(grown);
+}
 
 // While the GL driver (Mesa's llvmpipe, for one) draws a big mesh, it allocates and frees
 // vertex buffers of several megabytes over and over. glibc serves blocks that large with fresh

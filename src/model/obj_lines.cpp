@@ -12,6 +12,8 @@ namespace {
 
 using obj::endsWordOrLine;
 using obj::isSpace;
+using obj::kMaxWordBytes;
+using obj::wordEnd;
 
 // Where the rest of the input is known (a regular file, or text in memory), a growing list is
 // sized for what it would hold if all the rest were lines like its own so far. In the usual
@@ -42,21 +44,12 @@ size_t grownCapacity(const std::vector<T>& list, const ListGrowth& growth, uint6
     return std::max(doubled, size + more);
 }
 
-// A large list moves into memory that is advised for huge pages before anything touches it:
-// advice given after the first write would come too late for the pages already faulted in.
+// A large list moves into memory advised for huge pages.
 template <typename T>
 void grow(std::vector<T>& list, const ListGrowth& growth, uint64_t restBytes) {
     const size_t capacity = grownCapacity(list, growth, restBytes);
-    if (capacity * sizeof(T) < kLargeListBytes) {
-        list.reserve(capacity);
-        return;
-    }
-    std::vector<T> grown;
-    grown.reserve(capacity);
-    adviseHugePages(grown.data(), capacity * sizeof(T));
-    grown.insert(grown.end(), std::make_move_iterator(list.begin()),
-                 std::make_move_iterator(list.end()));
-    list.swap(grown);
+    if (capacity * sizeof(T) < kLargeListBytes) list.reserve(capacity);
+    else reserveInHugePages(list, capacity);
 }
 
 // Makes room for one more entry, as push_back would, with the growth above.
@@ -100,13 +93,27 @@ const char* parseUsualCorner(const char* p, Face& face) {
     return p;
 }
 
-// The word at p, up to a blank, a '#' or the line feed.
-const char* wordEnd(const char* p) {
-    while (!endsWordOrLine(*p)) ++p;
-    return p;
-}
-
 }  // namespace
+
+void LineParser::parseText(const char* begin, const char* end, const uint64_t* after) {
+    const char* p = begin;
+    if (lineUnfinished()) {
+        const char* lineFeed = static_cast<const char*>(std::memchr(p, '\n', end - p));
+        if (!lineFeed) {
+            feedUnfinishedLine(p, end);
+            return;
+        }
+        feedUnfinishedLine(p, lineFeed);
+        finishLine();
+        p = lineFeed + 1;
+    }
+    const char* lastLineFeed = static_cast<const char*>(::memrchr(p, '\n', end - p));
+    const char* const tail = lastLineFeed ? lastLineFeed + 1 : p;
+    if (after) setBytesAfter(*after + static_cast<uint64_t>(end - tail));
+    else setRestUnknown();
+    parseLines(p, tail);
+    if (tail < end) feedUnfinishedLine(tail, end);
+}
 
 // Each line is read once, front to back: every scan inside a line stops at its line feed, so
 // the line's end is found where the reading of its content stops, usually right there.
@@ -177,7 +184,7 @@ const char* LineParser::parseFace(const char* lineStart, const char* p) {
         const char* end = parseUsualCorner(p, face);
         if (!end) {
             end = wordEnd(p);
-            parseCorner(p, end, face);
+            if (static_cast<size_t>(end - p) <= kMaxWordBytes) parseCorner(p, end, face);
         }
         p = end;
     }

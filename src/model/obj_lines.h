@@ -5,7 +5,7 @@
 // fast path; and a line that does not end within the text at hand (one that crosses a read
 // block, or the last line of an input without a final line feed), fed in pieces and finished
 // when its end is known. Such a line is never held whole: only the word being read is kept, so a
-// line of any length costs at most kMaxWordBytes of memory.
+// line of any length costs at most kMaxWordBytes (obj_numbers.h) of memory.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/obj_numbers.h"
 #include "model/obj_parser.h"
 
 // What a list has taken from the input so far, for guessing how large it will grow.
@@ -21,10 +22,6 @@ struct ListGrowth {
     size_t entries = 0;      // entries this parse appended
     uint64_t lineBytes = 0;  // the bytes of their lines
 };
-
-// A word (a run of characters between blanks) longer than this, in a line fed in pieces, is
-// read as unreadable: a number that cannot be read, a face corner left out.
-constexpr size_t kMaxWordBytes = size_t(64) << 10;
 
 // Where a relative (negative) index was resolved: face `face` of the faces this parser
 // appended, list `list` (0 positions, 1 texture coordinates, 2 normals), entry `entry`. A
@@ -51,6 +48,12 @@ public:
     // Records where relative indices were resolved (see RelativeIndex), for a slice's merge.
     void recordRelativeIndices() { recordRelative_ = true; }
     std::vector<RelativeIndex> takeRelativeIndices() { return std::move(relative_); }
+
+    // Any text that follows what was handed over before: a line left unfinished by it is ended
+    // at the first line feed, the complete lines take the fast path, and an unfinished last
+    // line is fed in pieces. `after` is the number of input bytes that follow `end`, or nullptr
+    // when that is not known. finishLine ends the input.
+    void parseText(const char* begin, const char* end, const uint64_t* after);
 
     // Complete lines: [p, end) is empty or ends in a line feed. No line may be unfinished.
     void parseLines(const char* p, const char* end);

@@ -131,14 +131,45 @@ inline const char* parseFloat(const char* p, const char* end, float& out) {
     return p;
 }
 
+// A word (a run of characters up to a blank, a '#' or the line feed) longer than this is
+// unreadable wherever it lies: a number that cannot be read, a face corner left out. A line
+// longer than a read block is held a word at a time, so the limit is what bounds its memory;
+// it holds for every line alike, so that where a block boundary falls never changes a result.
+#ifdef OBJ_VIEWER_SMALL_THRESHOLDS
+constexpr size_t kMaxWordBytes = 24;
+#else
+constexpr size_t kMaxWordBytes = size_t(64) << 10;
+#endif
+
+// The end of the word at p.
+inline const char* wordEnd(const char* p) {
+    while (!endsWordOrLine(*p)) ++p;
+    return p;
+}
+
+// Whether the word that starts at `start`, read up to `readTo` so far, is over the limit. Read
+// numbers and corners nearly always end their word, so the rest of it is seldom looked at.
+inline bool wordTooLong(const char* start, const char* readTo) {
+    if (static_cast<size_t>(readTo - start) > kMaxWordBytes) return true;
+    if (endsWordOrLine(*readTo)) return false;
+    const char* p = readTo;
+    const char* const limit = start + kMaxWordBytes;
+    while (p <= limit && !endsWordOrLine(*p)) ++p;
+    return p > limit;
+}
+
 // Reads up to N numbers of a v, vn or vt line into `values`; those not read are left alone.
 // Returns where the reading stopped: after the last number, or where one could not be read.
+// A number inside a word over kMaxWordBytes is not read. Checking from any number onwards is
+// enough: a number after the first of its word is reached only when the word was short.
 template <int N>
 inline const char* parseNumbers(const char* p, const char* end, float* values) {
     for (int i = 0; i < N; ++i) {
         while (isSpace(*p)) ++p;  // the line feed is no white space
-        const char* next = parseFloat(p, end, values[i]);
-        if (!next) return p;
+        float value;
+        const char* next = parseFloat(p, end, value);
+        if (!next || wordTooLong(p, next)) return p;
+        values[i] = value;
         p = next;
     }
     return p;

@@ -13,7 +13,9 @@
 
 #include "model/obj_lines.h"
 #include "model/obj_numbers.h"
+#include "model/load_workers.h"
 #include "model/obj_slices.h"
+#include "model/obj_stream.h"
 
 namespace {
 
@@ -38,34 +40,17 @@ private:
     std::vector<size_t> sizes_;
 };
 
+// A pipe's buffer of 64 KiB makes its writer and reader take turns every few lines; a larger
+// one lets the writer run ahead. Where the system refuses, the pipe works as it is.
+constexpr int kPipeBytes = 1 << 20;
+
+void widenPipe(int fd) { ::fcntl(fd, F_SETPIPE_SZ, kPipeBytes); }
+
 // Closes the file however the parse ends, std::bad_alloc included.
 struct OpenFile {
     int fd;
     ~OpenFile() { ::close(fd); }
 };
-
-// Hands [begin, end) to the parser: a line left unfinished by the text before is ended at the
-// first line feed, the complete lines go to the fast path, and an unfinished last line is fed
-// in pieces. `after` is the number of input bytes that follow `end`, when known.
-void parseText(LineParser& parser, const char* begin, const char* end, const uint64_t* after) {
-    const char* p = begin;
-    if (parser.lineUnfinished()) {
-        const char* lineFeed = static_cast<const char*>(std::memchr(p, '\n', end - p));
-        if (!lineFeed) {
-            parser.feedUnfinishedLine(p, end);
-            return;
-        }
-        parser.feedUnfinishedLine(p, lineFeed);
-        parser.finishLine();
-        p = lineFeed + 1;
-    }
-    const char* lastLineFeed = static_cast<const char*>(::memrchr(p, '\n', end - p));
-    const char* const tail = lastLineFeed ? lastLineFeed + 1 : p;
-    if (after) parser.setBytesAfter(*after + static_cast<uint64_t>(end - tail));
-    else parser.setRestUnknown();
-    parser.parseLines(p, tail);
-    if (tail < end) parser.feedUnfinishedLine(tail, end);
-}
 
 }  // namespace
 
@@ -99,7 +84,7 @@ bool parseBlocks(const ByteSource& source, LineParser& parser, size_t blockSize)
         if (atStart) begin += byteOrderMarkLength(begin, held);
         atStart = false;
         const uint64_t unread = source.size > readSoFar ? source.size - readSoFar : 0;
-        parseText(parser, begin, buffer.get() + held, sizeKnown ? &unread : nullptr);
+        parser.parseText(begin, buffer.get() + held, sizeKnown ? &unread : nullptr);
         held = 0;
         if (got == 0) {
             parser.finishLine();
@@ -112,7 +97,7 @@ void parseObjText(std::string_view text, ObjLists lists) {
     const size_t skip = byteOrderMarkLength(text.data(), text.size());
     LineParser parser(lists);
     const uint64_t after = 0;
-    parseText(parser, text.data() + skip, text.data() + text.size(), &after);
+    parser.parseText(text.data() + skip, text.data() + text.size(), &after);
     parser.finishLine();
 }
 
@@ -128,12 +113,15 @@ ObjReadStatus parseObjFileInSlices(const std::string& path, ObjLists lists, unsi
     struct stat status {};
     const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
     const uint64_t size = regular ? static_cast<uint64_t>(status.st_size) : kUnknownSize;
-    if (slices == 0) slices = regular ? slicesFor(size) : 1;
+    if (S_ISFIFO(status.st_mode)) widenPipe(fd);
+    if (slices == 0) slices = regular ? slicesFor(size) : usableCores();
     const ListSizes before(lists);
     bool ok;
     blockSize = std::max<size_t>(blockSize, 1);
     if (regular && slices > 1) {
         ok = parseSlices(fd, size, lists, slices, blockSize);
+    } else if (slices > 1) {
+        ok = parseObjStream(fd, lists, slices, blockSize);
     } else {
         LineParser parser(lists);
         ok = parseBlocks({fd, 0, size, true, false}, parser, blockSize);

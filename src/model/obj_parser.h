@@ -86,16 +86,19 @@ constexpr size_t kObjReadBlockSize = size_t(1) << 20;
 
 // Reads the file at path in blocks and parses it. Works for pipes and other files whose size
 // is unknown. On any status but ok, the lists are left exactly as they were. A regular file of
-// more than a few megabytes, on a machine where this process may use several cores, is read
-// in slices at once (parseObjFileInSlices); the lists are the same either way.
+// more than a few megabytes is read in slices at once, and a stream parsed as it arrives, on
+// every core this process may use (parseObjFileInSlices); the lists are the same either way.
 ObjReadStatus parseObjFile(const std::string& path, ObjLists lists,
                            size_t blockSize = kObjReadBlockSize);
 
 // As parseObjFile, with a regular file cut at line feeds into `slices` parts of about equal
 // size, each read and parsed by a thread of its own into lists of its own, then merged in file
 // order: negative indices count back over the whole file, the byte-order mark is skipped only
-// at its very start, and the lists are exactly those of a one-thread parse. 1 reads on one
-// thread; 0 picks the number as parseObjFile does. Other files are read on one thread. Throws
-// std::bad_alloc when memory runs out, in any thread; the lists are then in no useful state.
+// at its very start, and the lists are exactly those of a one-thread parse. Any other file (a
+// pipe, a FIFO, a device) is read in order on one thread and parsed by `slices` threads as it
+// arrives (obj_stream.h), with the same lists. 1 reads and parses on one thread; 0 picks the
+// number as parseObjFile does: by size for a regular file, every usable core for a stream.
+// Throws std::bad_alloc when memory runs out, in any thread; the lists are then in no useful
+// state.
 ObjReadStatus parseObjFileInSlices(const std::string& path, ObjLists lists, unsigned slices,
                                    size_t blockSize = kObjReadBlockSize);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "model/load_workers.h"
+#include "model/memory_advice.h"
 
 namespace {
 
@@ -18,31 +20,59 @@ constexpr uint64_t kSlicedFromBytes = uint64_t(8) << 20;
 constexpr uint64_t kMinSliceBytes = uint64_t(4) << 20;
 constexpr size_t kScanBytes = size_t(64) << 10;
 
-// The lists of one slice after the first, and where its relative indices were resolved.
-struct SliceLists : ObjListSet {
-    std::vector<RelativeIndex> relative;
-};
+// Parts are moved into the merged lists and freed a batch at a time, so that the memory of the
+// lists never holds much more than one copy: reserved pages are only taken when written, and
+// each batch's range is first written on every core just before its entries arrive. A batch is
+// one slice of a big file, or as many of a stream's small parts as make up kMergeBatchBytes:
+// first writes spread over the cores pay off only in large runs.
+constexpr size_t kMergeBatchBytes = size_t(32) << 20;
+constexpr size_t kListCount = 4;
+using ListSizes = std::array<size_t, kListCount>;
 
-// Each slice is moved into the merged lists and freed before the next, so that the memory of
-// the lists never holds much more than one copy: reserved pages are only taken when written,
-// and each slice's range is first written on every core just before its entries arrive.
-void appendSlices(const ObjLists& into, std::vector<SliceLists>& slices, unsigned workers) {
-    std::vector<size_t> totals;
-    into.forEach([&](const auto& list) { totals.push_back(list.size()); });
-    for (SliceLists& slice : slices) {
-        size_t i = 0;
-        ObjLists::forEachPair(into, slice.lists(),
-                              [&](auto&, auto& part) { totals[i++] += part.size(); });
-    }
+ListSizes sizesOf(const ObjLists& lists) {
+    ListSizes sizes{};
     size_t i = 0;
-    into.forEach([&](auto& list) { list.reserve(totals[i++]); });
-    for (SliceLists& slice : slices) {
-        ObjLists::forEachPair(into, slice.lists(), [&](auto& list, auto& part) {
-            touchPagesInParallel(list.data() + list.size(), part.size() * sizeof(part[0]), workers);
-            list.insert(list.end(), std::make_move_iterator(part.begin()),
-                        std::make_move_iterator(part.end()));
-            releaseMemory(part);
+    lists.forEach([&](const auto& list) { sizes[i++] = list.size(); });
+    return sizes;
+}
+
+void addSizes(ListSizes& to, const ListSizes& more) {
+    for (size_t i = 0; i < kListCount; ++i) to[i] += more[i];
+}
+
+size_t entryBytes(SliceLists& part) {
+    size_t bytes = 0;
+    part.lists().forEach([&](const auto& list) { bytes += list.size() * sizeof(list[0]); });
+    return bytes;
+}
+
+void moveBatch(const ObjLists& into, SliceLists* parts, size_t count, unsigned workers) {
+    ListSizes added{};
+    for (size_t k = 0; k < count; ++k) addSizes(added, sizesOf(parts[k].lists()));
+    size_t i = 0;
+    into.forEach([&](auto& list) {
+        touchPagesInParallel(list.data() + list.size(), added[i++] * sizeof(list[0]), workers);
+    });
+    for (size_t k = 0; k < count; ++k) {
+        ObjLists::forEachPair(into, parts[k].lists(), [&](auto& list, auto& own) {
+            list.insert(list.end(), std::make_move_iterator(own.begin()),
+                        std::make_move_iterator(own.end()));
+            releaseMemory(own);
         });
+    }
+}
+
+void appendSlices(const ObjLists& into, std::vector<SliceLists>& slices, unsigned workers) {
+    ListSizes totals = sizesOf(into);
+    for (SliceLists& slice : slices) addSizes(totals, sizesOf(slice.lists()));
+    size_t i = 0;
+    into.forEach([&](auto& list) { reserveInHugePages(list, totals[i++]); });
+    for (size_t first = 0; first < slices.size();) {
+        size_t last = first;
+        for (size_t bytes = 0; last < slices.size() && bytes < kMergeBatchBytes; ++last)
+            bytes += entryBytes(slices[last]);
+        moveBatch(into, slices.data() + first, last - first, workers);
+        first = last;
     }
 }
 
@@ -110,7 +140,12 @@ bool parseSlices(int fd, uint64_t size, ObjLists lists, unsigned slices, size_t 
         mine.relative = parser.takeRelativeIndices();
     });
     if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return false;
-    size_t before[3] = {lists.vertices.size(), lists.texCoords.size(), lists.normals.size()};
+    mergeSlices(lists, later, slices);
+    return true;
+}
+
+void mergeSlices(const ObjLists& into, std::vector<SliceLists>& later, unsigned workers) {
+    size_t before[3] = {into.vertices.size(), into.texCoords.size(), into.normals.size()};
     for (SliceLists& slice : later) {
         rebaseRelativeIndices(slice, before);
         before[0] += slice.vertices.size();
@@ -118,6 +153,5 @@ bool parseSlices(int fd, uint64_t size, ObjLists lists, unsigned slices, size_t 
         before[2] += slice.normals.size();
         releaseMemory(slice.relative);
     }
-    appendSlices(lists, later, slices);
-    return true;
+    appendSlices(into, later, workers);
 }

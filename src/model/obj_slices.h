@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "model/obj_lines.h"
 #include "model/obj_parser.h"
@@ -39,3 +40,14 @@ unsigned slicesFor(uint64_t size);
 // Parses the file behind fd, `size` bytes, in `slices` slices at once into `lists`, which may
 // already hold entries. Returns false on a read error in any slice.
 bool parseSlices(int fd, uint64_t size, ObjLists lists, unsigned slices, size_t blockSize);
+
+// The lists of a part of the input after the first, parsed on its own by a LineParser that
+// recorded its relative indices, and where they were resolved.
+struct SliceLists : ObjListSet {
+    std::vector<RelativeIndex> relative;
+};
+
+// Appends the later parts to `into`, in order, after the first part (parsed straight into it):
+// their relative indices are counted again over all that comes before them, and each part's
+// memory is given back as it is appended. `workers` threads share the first writes.
+void mergeSlices(const ObjLists& into, std::vector<SliceLists>& later, unsigned workers);

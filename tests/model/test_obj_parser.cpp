@@ -1,9 +1,11 @@
 // The OBJ parser: keywords, corners, indices, numbers, line ends, and reading from files.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "model/obj_numbers.h"
 #include "model/obj_parser.h"
 #include "model/triangulate.h"
 #include "support/viewer_session.h"
@@ -519,6 +522,108 @@ TEST_F(ObjFile, fifoIsReadToTheEnd) {
     ASSERT_EQ(got.vertices.size(), 20000u);
     EXPECT_EQ(got.vertices.back(), (Entry{19999, 0.5f, -1}));
     expectSameLists(got, parse(text));
+}
+
+// `text` written into a pipe by a thread of its own and parsed from the pipe's read end, as the
+// viewer reads standard input or a process substitution, by `workers` threads.
+ObjReadStatus parsePipe(const std::string& text, Model& m, unsigned workers, size_t blockSize) {
+    int ends[2];
+    if (::pipe(ends) != 0) return ObjReadStatus::cannotOpen;
+    std::signal(SIGPIPE, SIG_IGN);  // a parse that stops early must not end the test
+    std::thread writer([&] {
+        for (size_t at = 0; at < text.size();) {
+            const ssize_t n = ::write(ends[1], text.data() + at, text.size() - at);
+            if (n <= 0) break;
+            at += static_cast<size_t>(n);
+        }
+        ::close(ends[1]);
+    });
+    const ObjReadStatus status = parseObjFileInSlices(
+        "/proc/self/fd/" + std::to_string(ends[0]), m.lists(), workers, blockSize);
+    ::close(ends[0]);
+    writer.join();
+    return status;
+}
+
+// Read from a pipe as it arrives, by several threads with blocks of any size, a text gives the
+// lists of the one-thread parse: parts are cut after line feeds, lines longer than a block
+// cross parts, relative indices count back over earlier parts, and a byte-order mark is
+// skipped only at the very start.
+TEST_F(ObjFile, streamsGiveTheListsOfTheOneThreadParse) {
+    std::string mixed = "\xEF\xBB\xBFv 1 2 3\r\nv 4.5 -5 6e1\r\nvt 0.5 0.25\nvn 0 0 1\n";
+    for (int i = 0; i < 300; ++i) {
+        mixed += "v " + std::to_string(i) + ".125 " + std::to_string(-i) + " 0.000001\n";
+        mixed += "f -1 -2 -3\nf -1/-1/-1 1//-1 -2/1/1 # c\nvn 1 " + std::to_string(i) + " 0\n";
+        mixed += i % 7 == 0 ? "\n#\xEF\xBB\xBF " + std::string(i * 13, 'x') + "\n" : "f 1 2 3 4 5\r\n";
+    }
+    mixed += "f -4 -3 -2 -1";
+    std::vector<std::pair<std::string, std::string>> texts = {
+        {"mixed", mixed}, {"empty", ""}, {"mark alone", "\xEF\xBB\xBF"}, {"part of a mark", "\xEF\xBB"}};
+    for (const char* corpus : {"cornell_box.obj", "box_longline.obj", "bom_utf8.obj",
+                               "box_without_lineending.obj", "bare_cr.obj"})
+        texts.emplace_back(corpus,
+                           readFile(std::string(TEST_DATA_DIR) + "/obj/" + corpus).value_or(""));
+    for (const auto& [name, text] : texts) {
+        Model want;
+        want.vertices = {Vec3(9, 9, 9)};  // entries the lists hold already
+        parseObjText(text, want.lists());
+        for (unsigned workers : {2u, 3u, 8u}) {
+            for (size_t blockSize : {size_t(1), size_t(5), size_t(64), size_t(4096), kObjReadBlockSize}) {
+                SCOPED_TRACE(name + " by " + std::to_string(workers) + " threads, blocks of " +
+                             std::to_string(blockSize));
+                Model got;
+                got.vertices = {Vec3(9, 9, 9)};
+                ASSERT_EQ(parsePipe(text, got, workers, blockSize), ObjReadStatus::ok);
+                expectSameLists(comparable(got), comparable(want));
+            }
+        }
+    }
+}
+
+// A word longer than the limit is unreadable in a line that fits a block as in one that
+// crosses blocks, so where the blocks, slices and stream parts cut the file never changes what
+// it gives: words of exactly the limit are read, one byte more is not.
+TEST_F(ObjFile, wordsOverTheLimitReadAlikeWhereverTheFileIsCut) {
+    const size_t limit = obj::kMaxWordBytes;
+    const auto padded = [](size_t length, char last) { return std::string(length - 1, '0') + last; };
+    const std::string lines = "f 1 2 3 " + padded(limit, '4') + "\nf 1 2 3 " +
+                              padded(limit + 1, '4') + "\nv 1 2 " + padded(limit, '3') +
+                              "\nv 1 2 " + padded(limit + 1, '3') + "\nv 5 2" +
+                              std::string(limit, 'x') + " 3\nv 6 7-" + padded(limit - 2, '8') +
+                              "\nv 6 7-" + padded(limit - 1, '8') + "\n";
+    const std::vector<FaceLists> faces = {{{0, 1, 2, 3}, {}, {}}, {{0, 1, 2}, {}, {}}};
+    const std::vector<Entry> vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                         {1, 2, 3}, {1, 2, 0}, {5, 0, 0}, {6, 7, -8},
+                                         {6, 0, 0}};
+    const Lists inMemory = parse(kFourVertices + lines);
+    EXPECT_EQ(inMemory.faces, faces);
+    EXPECT_EQ(inMemory.vertices, vertices);
+    // Blocks of 4096 bytes with the file shifted by every seventh byte of a block put a block
+    // boundary at every seventh byte of each long word, its first and last bytes included.
+    constexpr size_t kBlock = 4096;
+    for (size_t shift = 0; shift < kBlock; shift += 7) {
+        SCOPED_TRACE("shifted by " + std::to_string(shift));
+        const std::string text = "#" + std::string(shift, ' ') + "\n" + kFourVertices + lines;
+        const std::string path = write("long_words.obj", text);
+        ObjReadStatus status;
+        const Lists got = parseFile(path, kBlock, status);
+        ASSERT_EQ(status, ObjReadStatus::ok);
+        ASSERT_EQ(got.faces, faces);
+        ASSERT_EQ(got.vertices, vertices);
+    }
+    const std::string text = kFourVertices + lines + kFourVertices + lines;
+    const std::string path = write("long_words.obj", text);
+    for (unsigned threads : {2u, 3u, 5u, 7u}) {
+        for (size_t blockSize : {size_t(4093), size_t(1) << 16, kObjReadBlockSize}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, blocks of " + std::to_string(blockSize));
+            Model sliced, streamed;
+            ASSERT_EQ(parseObjFileInSlices(path, sliced.lists(), threads, blockSize), ObjReadStatus::ok);
+            ASSERT_EQ(parsePipe(text, streamed, threads, blockSize), ObjReadStatus::ok);
+            const Lists want = parse(text);
+            expectSameLists(comparable(sliced), want);
+            expectSameLists(comparable(streamed), want);
+        }
+    }
 }
 
 // Files from the test folders of other OBJ parsers: real-world shapes of the format.
