@@ -181,14 +181,14 @@ public:
     void put(unsigned w, size_t part, bool partEnds, std::string& text) {
         Slot& slot = slots_[w];
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return !slot.ready || failure_.failed(); });
+        slot.changed.wait(lock, [&] { return !slot.ready || failure_.failed(); });
         if (failure_.failed()) return;
         slot.text.swap(text);
         text.clear();
         slot.part = part;
         slot.partEnds = partEnds;
         slot.ready = true;
-        changed_.notify_all();
+        slot.changed.notify_all();
     }
 
     // The writing thread: waits for the next piece of `part` and swaps it into `text` (which
@@ -196,33 +196,35 @@ public:
     bool take(size_t part, std::string& text, bool& partEnds) {
         Slot& slot = slots_[part % slots_.size()];
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return (slot.ready && slot.part == part) || failure_.failed(); });
+        slot.changed.wait(lock, [&] { return (slot.ready && slot.part == part) || failure_.failed(); });
         if (failure_.failed()) return false;
         text.swap(slot.text);
         partEnds = slot.partEnds;
         slot.ready = false;
-        changed_.notify_all();
+        slot.changed.notify_all();
         return true;
     }
 
     void fail(const Failure& f) {
         failure_.set(f);
         std::lock_guard<std::mutex> lock(mutex_);
-        changed_.notify_all();
+        for (Slot& slot : slots_) slot.changed.notify_all();
     }
     bool failed() const { return failure_.failed(); }
     const Failure& failure() const { return failure_.failure(); }
 
 private:
+    // Each slot has its own condition, so that a handover wakes only the two threads it
+    // concerns, not every worker.
     struct Slot {
         std::string text;
         size_t part = 0;
         bool partEnds = false;
         bool ready = false;
+        std::condition_variable changed;
     };
     std::vector<Slot> slots_;
     std::mutex mutex_;
-    std::condition_variable changed_;
     SharedFailure failure_;
 };
 
