@@ -1,8 +1,10 @@
-// The installed command's own options: --fit and --up, the prompt it asks itself, --help,
+// The installed command's own options: fitting by default, --no-fit and --up, the prompt it asks
+// itself, the kinds of input it takes or refuses, GLUT's options, one's own shaders, --help,
 // --version, "--", mistakes and a missing display. Run from an installed tree, as a user would.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -21,7 +23,8 @@
 namespace {
 
 const std::string kUsageLine =
-    "Использование: obj_viewer_shader [--fit] [--up y|z] [--] [МОДЕЛЬ.obj [параметры GLUT ...]]\n";
+    "Использование: obj_viewer_shader [--no-fit] [--up y|z] [--shaders ПАПКА] [--] "
+    "[МОДЕЛЬ.obj|МОДЕЛЬ.obj.gz|-] [параметры GLUT ...]\n";
 using console::kTriangle;
 
 // A box of the given size centred at the given point, as eight positions and six quads.
@@ -127,7 +130,14 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"shortUnknownOption", {"-x"}, "неизвестный параметр '-x'"},
         Mistake{"upWithoutAxis", {"--up"}, "после --up нужна ось y или z"},
         Mistake{"upWithAnotherAxis", {"--fit", "--up", "x", "model.obj"},
-                "после --up нужна ось y или z"}));
+                "после --up нужна ось y или z"},
+        Mistake{"twoModels", {"a.obj", "b.obj"}, "лишний аргумент 'b.obj': модель открывается одна"},
+        Mistake{"optionAfterTheModel", {"a.obj", "--no-fit"},
+                "параметр '--no-fit' ставится перед моделью"},
+        Mistake{"glutOptionWithoutValue", {"a.obj", "-geometry"}, "после -geometry нужно значение"},
+        Mistake{"shadersWithoutFolder", {"--shaders"}, "после --shaders нужно значение"},
+        Mistake{"copyShadersWithAModel", {"--copy-shaders", "mine", "a.obj"},
+                "--copy-shaders принимает только папку"}));
 
 // Without a display the launcher explains and stops before the program starts or asks anything.
 TEST_F(Launcher, noDisplayIsOneLineAndExitCodeOne) {
@@ -145,26 +155,30 @@ TEST_F(Launcher, noDisplayIsOneLineAndExitCodeOne) {
     }
 }
 
-// A cube of size 200 centred at (1000, 500, 0) lies far outside the fixed view; fitted it fills
-// part of the window, and the program's console text is the same either way.
-TEST_F(Launcher, fitBringsAFarModelIntoViewWithTheSameConsoleText) {
+// A cube of size 200 centred at (1000, 500, 0) lies far outside the fixed view. Fitted, by
+// default or with the old --fit, it fills part of the window; with --no-fit the window shows only
+// the clear colour. The program's console text is the same either way.
+TEST_F(Launcher, fitsByDefaultAndNoFitShowsTheFilesOwnCoordinates) {
     TempDir home;
     home.write("cube.obj", box(1000, 500, 0, 200, 200, 200));
 
     ViewerSession plain;
-    start(plain, {"cube.obj"}, home.path(), "");
+    start(plain, {"--no-fit", "cube.obj"}, home.path(), "");
     EXPECT_TRUE(waitForPicture(plain, onlyClearColour));
     escape(plain);
 
-    ViewerSession fitted;
-    start(fitted, {"--fit", "cube.obj"}, home.path(), "");
-    const auto picture = waitForPicture(fitted, isDrawnFrame);
-    ASSERT_TRUE(picture);
-    EXPECT_GT(coverage(*picture), 0.1);
-    EXPECT_LT(coverage(*picture), 0.9);
-    escape(fitted);
-    EXPECT_EQ(fitted.process().out(), plain.process().out());
-    EXPECT_EQ(fitted.process().err(), "");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"cube.obj"}, std::vector<std::string>{"--fit", "cube.obj"}}) {
+        ViewerSession fitted;
+        start(fitted, args, home.path(), "");
+        const auto picture = waitForPicture(fitted, isDrawnFrame);
+        ASSERT_TRUE(picture) << args[0];
+        EXPECT_GT(coverage(*picture), 0.1);
+        EXPECT_LT(coverage(*picture), 0.9);
+        escape(fitted);
+        EXPECT_EQ(fitted.process().out(), plain.process().out());
+        EXPECT_EQ(fitted.process().err(), "");
+    }
 }
 
 // A plate lying flat in a Z-up file faces the camera when only fitted; turned to Y up it is
@@ -173,7 +187,7 @@ TEST_F(Launcher, upZStandsAZUpModelUpright) {
     TempDir home;
     home.write("plate.obj", box(0, 0, 0, 400, 400, 20));
     Box shape[2];
-    const std::vector<std::string> runs[2] = {{"--fit", "plate.obj"}, {"--up", "z", "plate.obj"}};
+    const std::vector<std::string> runs[2] = {{"plate.obj"}, {"--up", "z", "plate.obj"}};
     for (int i = 0; i < 2; ++i) {
         ViewerSession r;
         start(r, runs[i], home.path(), "");
@@ -248,5 +262,128 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PromptCase{"relative", {}, "my models/triangle.obj"},
                       PromptCase{"relativeAndFitted", {"--fit"}, "my models/triangle.obj"},
                       PromptCase{"homeFolder", {}, "~/my models/triangle.obj"}));
+
+// The installed launcher beside a stand-in obj_fit that runs `body`, in a tree of its own that
+// shares the installed program and shaders, so that the fitting can fail in chosen ways.
+class StandInFit {
+public:
+    StandInFit(const InstalledTree& tree, const std::string& body) {
+        ::mkdir(dir_.file("bin").c_str(), 0755);
+        dir_.write("bin/obj_viewer_shader", readFile(tree.launcher()).value_or(""));
+        dir_.write("bin/obj_fit", "#!/bin/sh\n" + body + "\n");
+        for (const char* name : {"bin/obj_viewer_shader", "bin/obj_fit"})
+            ::chmod(dir_.file(name).c_str(), 0755);
+        for (const char* name : {"libexec", "share"})
+            ::symlink((tree.prefix() + "/" + name).c_str(), dir_.file(name).c_str());
+    }
+    std::string launcher() const { return dir_.file("bin/obj_viewer_shader"); }
+
+private:
+    TempDir dir_;
+};
+
+// The first half of the cube: its positions and two of its six faces.
+const std::string kHalfCube = console::kCube.substr(0, console::kCube.find("f 1 2 6 5"));
+
+struct FeedFailure {
+    const char* name;
+    std::string fitBody;  // the stand-in obj_fit
+    std::vector<std::string> args;
+};
+
+void PrintTo(const FeedFailure& f, std::ostream* os) { *os << f.name; }
+
+class LauncherFeedFailure : public Launcher, public ::testing::WithParamInterface<FeedFailure> {};
+
+// However the fitting or the unpacking fails after writing part of the model (an exit status
+// other than 0, or a signal), the program is ended before it reads the end of the model, so no
+// frame of a partial model is drawn.
+TEST_P(LauncherFeedFailure, endsTheProgramBeforeItLoadsAPartialModel) {
+    const FeedFailure& f = GetParam();
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    TempDir home;
+    home.write("cube.obj", console::kCube);
+    home.write("cut.obj.gz", "");
+    ASSERT_EQ(runCommand({"gzip", "-k", home.file("cube.obj")}).exitCode, 0);
+    const std::string packed = readFile(home.file("cube.obj.gz")).value_or("");
+    home.write("cut.obj.gz", packed.substr(0, packed.size() - 8));  // without its CRC and size
+    const StandInFit tree(tree_, "printf '" + kHalfCube + "'\n" + f.fitBody);
+    ProcessOptions options;
+    options.args = {tree.launcher()};
+    options.args.insert(options.args.end(), f.args.begin(), f.args.end());
+    options.workDir = home.path();
+    options.env = x.env();
+    options.stdinText = "";
+    ChildProcess viewer(options);
+    EXPECT_EQ(viewer.wait(kViewerTimeout), 128 + SIGTERM) << viewer.out() << viewer.err();
+    EXPECT_EQ(viewer.out().find("Модель загружена"), std::string::npos) << viewer.out();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LauncherFeedFailure,
+    ::testing::Values(FeedFailure{"fitExitsWithOne", "exit 1", {"cube.obj"}},
+                      FeedFailure{"fitExitsWithTwo", "exit 2", {"cube.obj"}},
+                      FeedFailure{"fitAborts", "kill -ABRT $$", {"cube.obj"}},
+                      FeedFailure{"fitIsKilled", "kill -KILL $$", {"--up", "z", "cube.obj"}},
+                      FeedFailure{"fitOfAGzipAborts", "kill -ABRT $$", {"cut.obj.gz"}},
+                      FeedFailure{"truncatedGzipUnfitted", "exit 0", {"--no-fit", "cut.obj.gz"}}));
+
+// An answer at the prompt that cannot name a file, because it is longer than the program's
+// limit of 4096 bytes, endless, holds NUL bytes or is empty, is refused at once with the
+// program's own lines, before a window opens.
+struct BadAnswer {
+    const char* name;
+    std::string input;  // a file for standard input; "" for one written from `text`
+    std::string text;
+    std::string shown;  // the path in the "not found" line
+};
+
+void PrintTo(const BadAnswer& a, std::ostream* os) { *os << a.name; }
+
+class LauncherBadAnswer : public Launcher, public ::testing::WithParamInterface<BadAnswer> {};
+
+TEST_P(LauncherBadAnswer, isRefusedWithTheProgramsOwnLinesAndExitCodeOne) {
+    const BadAnswer& a = GetParam();
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    TempDir home;
+    home.write("answer", a.text);
+    const std::string input = a.input.empty() ? home.file("answer") : a.input;
+    const CommandResult r =
+        runCommand({"sh", "-c", "exec \"$0\" < \"$1\"", launcher(), input}, x.env());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, console::kPrompt + console::notLoaded(a.shown));
+    EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LauncherBadAnswer,
+    ::testing::Values(BadAnswer{"endlessZeros", "/dev/zero", "", ""},
+                      BadAnswer{"lineOf200KB", "", std::string(200000, 'a') + "\n",
+                                std::string(4097, 'a')},
+                      BadAnswer{"lineOf4097Bytes", "", std::string(4097, 'b') + "\n",
+                                std::string(4097, 'b')},
+                      BadAnswer{"nulBytes", "", std::string("my\0.obj\n", 8), "my.obj"},
+                      BadAnswer{"emptyInput", "", "", ""}));
+
+// Standard input that stays open after one line, as a terminal's does, still gives the answer:
+// the launcher does not wait for more.
+TEST_F(Launcher, answerEndsAtItsLineEndWhileInputStaysOpen) {
+    TempDir home;
+    home.write("triangle.obj", kTriangle);
+    ViewerSession r;
+    ASSERT_TRUE(r.x().ok());
+    ProcessOptions options;
+    options.args = {launcher()};
+    options.workDir = home.path();
+    options.stdinText = std::nullopt;
+    r.start(std::move(options));
+    ASSERT_TRUE(r.process().started());
+    r.process().writeStdin("triangle.obj\n");
+    ASSERT_TRUE(r.waitUntilReady()) << r.process().out() << r.process().err();
+    escape(r);
+    EXPECT_NE(r.process().out().find(console::loaded(3, 1)), std::string::npos) << r.process().out();
+}
 
 }  // namespace
