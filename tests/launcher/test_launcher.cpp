@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -384,6 +389,64 @@ TEST_F(Launcher, answerEndsAtItsLineEndWhileInputStaysOpen) {
     ASSERT_TRUE(r.waitUntilReady()) << r.process().out() << r.process().err();
     escape(r);
     EXPECT_NE(r.process().out().find(console::loaded(3, 1)), std::string::npos) << r.process().out();
+}
+
+// Reads from `fd` into `seen` until it holds `needle`; false at the deadline.
+bool readUntil(int fd, std::string& seen, const std::string& needle) {
+    const auto deadline = std::chrono::steady_clock::now() + kViewerTimeout;
+    while (seen.find(needle) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        seen.append(buffer, static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// At a terminal the answer is typed with the terminal's own line editing (here a wrong letter
+// rubbed out) and ends with Enter; the launcher takes the edited line.
+TEST_F(Launcher, answerTypedAtATerminalOpensTheModel) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    TempDir home;
+    home.write("triangle.obj", kTriangle);
+    int terminal = -1, side = -1;
+    ASSERT_EQ(::openpty(&terminal, &side, nullptr, nullptr, nullptr), 0);
+    const std::string command = launcher();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();
+        ::ioctl(side, TIOCSCTTY, 0);
+        for (int fd = 0; fd <= 2; ++fd) ::dup2(side, fd);
+        if (::chdir(home.path().c_str()) != 0) ::_exit(126);
+        ::setenv("DISPLAY", x.display().c_str(), 1);
+        ::execl(command.c_str(), command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(side);
+    std::string seen;
+    EXPECT_TRUE(readUntil(terminal, seen, console::kPrompt)) << seen;
+    const std::string typed = "triangle.objx\x7f\n";
+    EXPECT_EQ(::write(terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    EXPECT_TRUE(readUntil(terminal, seen, "Текущий шейдер: ")) << seen;
+    EXPECT_NE(seen.find("Вершин: 3"), std::string::npos) << seen;
+    const auto window = x.waitForWindow(kWindowTitlePrefix, kViewerTimeout);
+    EXPECT_TRUE(window && x.xdotool({"mousemove", "--window", *window, "400", "300"}) &&
+                x.xdotool({"key", "Escape"}));
+    int status = 0;
+    for (auto deadline = std::chrono::steady_clock::now() + kViewerTimeout;
+         ::waitpid(pid, &status, WNOHANG) == 0;) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+        readUntil(terminal, seen, "\x01");  // drains the terminal so that the viewer never blocks
+    }
+    ::close(terminal);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << seen;
 }
 
 }  // namespace
