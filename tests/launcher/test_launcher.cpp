@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "package/package_tools.h"
 #include "support/console_text.h"
 #include "support/installed_tree.h"
 #include "support/pictures.h"
@@ -448,5 +449,105 @@ TEST_F(Launcher, answerTypedAtATerminalOpensTheModel) {
     ::close(terminal);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << seen;
 }
+
+// A binary STL of one triangle: an 80-byte header (beginning with "solid", as many do), the
+// count 1 in little-endian order, and 50 bytes of triangle.
+std::string binaryStl() {
+    std::string header = "solid made by a CAD program";
+    header.resize(80, '\0');
+    return header + std::string("\x01\0\0\0", 4) + std::string(50, '\0');
+}
+
+// What the launcher does with each kind of input: the ones it opens draw a frame in the
+// 800 x 600 window, whatever -geometry asked for, and end with 0 on ESC; the others end before
+// any window with one line on standard error and their exit code.
+struct InputKind {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // written into the user's folder
+    std::string prepare;                                     // a shell command run there first
+    std::vector<std::string> args;  // "DISPLAY" stands for the X server's display name
+    std::string stdinText;
+    int exitCode;
+    std::string err;  // for the ones that do not open
+    std::string hiddenTool = "";  // a command left out of PATH
+    std::string stdinFile = "";   // a file of the user's folder as standard input instead
+};
+
+void PrintTo(const InputKind& k, std::ostream* os) { *os << k.name; }
+
+class LauncherInput : public Launcher, public ::testing::WithParamInterface<InputKind> {};
+
+const std::string kTwoModelsErr =
+    "obj_viewer_shader: лишний аргумент 'b.obj': модель открывается одна\n" + kUsageLine;
+
+TEST_P(LauncherInput, opensOrRefusesBeforeAnyWindow) {
+    const InputKind& k = GetParam();
+    TempDir home;
+    for (const auto& [file, text] : k.files) home.write(file, text);
+    if (!k.prepare.empty()) {
+        ASSERT_EQ(runCommand({"sh", "-c", "cd \"$0\" && " + k.prepare, home.path()}).exitCode, 0);
+    }
+    FakePath path;
+    if (!k.hiddenTool.empty()) path.hide(k.hiddenTool);
+    ViewerSession r;
+    ASSERT_TRUE(r.x().ok());
+    ProcessOptions options;
+    options.args = {launcher()};
+    for (const std::string& a : k.args) options.args.push_back(a == "DISPLAY" ? r.x().display() : a);
+    options.workDir = home.path();
+    options.stdinText =
+        k.stdinFile.empty() ? k.stdinText : readFile(home.file(k.stdinFile)).value_or("");
+    if (!k.hiddenTool.empty()) options.env = {{"PATH", path.path()}};
+    r.start(std::move(options));
+    if (k.exitCode != 0) {
+        EXPECT_EQ(r.waitForExit(), k.exitCode);
+        EXPECT_EQ(r.process().err(), k.err);
+        EXPECT_EQ(r.process().out(), "") << "the program started";
+        return;
+    }
+    ASSERT_TRUE(r.waitUntilReady()) << r.process().out() << r.process().err();
+    EXPECT_TRUE(waitForPicture(r, isDrawnFrame));
+    EXPECT_EQ(r.x().windowSize(r.window()), std::make_pair(800, 600));
+    escape(r);
+    EXPECT_NE(r.process().out().find(console::loaded(3, 1)), std::string::npos) << r.process().out();
+    EXPECT_EQ(r.process().err(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LauncherInput,
+    ::testing::Values(
+        InputKind{"gzip", {{"m.obj", kTriangle}}, "gzip m.obj", {"m.obj.gz"}, "", 0, ""},
+        InputKind{"gzipUnfitted", {{"m.obj", kTriangle}}, "gzip m.obj", {"--no-fit", "m.obj.gz"}, "", 0, ""},
+        InputKind{"xz", {{"m.obj", kTriangle}}, "xz m.obj", {"m.obj.xz"}, "", 0, ""},
+        InputKind{"zstd", {{"m.obj", kTriangle}}, "zstd -q --rm m.obj", {"m.obj.zst"}, "", 0, ""},
+        InputKind{"xzWithoutItsTool", {{"m.obj", kTriangle}}, "xz m.obj", {"m.obj.xz"}, "", 1,
+                  "obj_viewer_shader: 'm.obj.xz' сжат xz, а команды xz нет: установите пакет "
+                  "xz-utils\n", "xz"},
+        InputKind{"standardInput", {}, "", {"-"}, kTriangle, 0, ""},
+        InputKind{"gzipOnStandardInput", {{"m.obj", kTriangle}}, "gzip m.obj",
+                  {"-", "-sync"}, "", 0, "", "", "m.obj.gz"},
+        InputKind{"pipeByPath", {{"m.obj", kTriangle}}, "", {"/dev/stdin"}, kTriangle, 0, ""},
+        InputKind{"glutOptionsWithValues", {{"m.obj", kTriangle}}, "",
+                  {"-geometry", "300x200+40+30", "m.obj", "-display", "DISPLAY", "-sync", "-gldebug"},
+                  "", 0, ""},
+        InputKind{"binaryStl", {{"part.stl", binaryStl()}}, "", {"part.stl"}, "", 1,
+                  "obj_viewer_shader: 'part.stl': это не OBJ, а двоичный STL\n"},
+        InputKind{"binaryStlOnStandardInput", {}, "", {"-"}, binaryStl(), 1,
+                  "obj_viewer_shader: 'стандартный ввод': это не OBJ, а двоичный STL\n"},
+        InputKind{"asciiStl", {{"part.stl", "solid part\n facet normal 0 0 1\n"}}, "", {"part.stl"},
+                  "", 1, "obj_viewer_shader: 'part.stl': это не OBJ, а текстовый STL\n"},
+        InputKind{"ply", {{"scan.ply", "ply\nformat ascii 1.0\nelement vertex 3\n"}}, "",
+                  {"--no-fit", "scan.ply"}, "", 1, "obj_viewer_shader: 'scan.ply': это не OBJ, а PLY\n"},
+        InputKind{"glb", {{"scene.glb", std::string("glTF\x02\0\0\0\x14\0\0\0", 12)}}, "",
+                  {"scene.glb"}, "", 1,
+                  "obj_viewer_shader: 'scene.glb': это не OBJ, а glTF (двоичный GLB)\n"},
+        InputKind{"gltfJson", {{"scene.gltf", "\n  {\"asset\": {\"version\": \"2.0\"}}\n"}}, "",
+                  {"scene.gltf"}, "", 1, "obj_viewer_shader: 'scene.gltf': это не OBJ, а glTF (JSON)\n"},
+        InputKind{"nulBytes", {{"utf16.obj", std::string("\xff\xfev\0 \0" "0\0", 8)}}, "",
+                  {"utf16.obj"}, "", 1,
+                  "obj_viewer_shader: 'utf16.obj': это не OBJ, а двоичные данные (нулевой байт в "
+                  "первых 4 КиБ)\n"},
+        InputKind{"twoModels", {{"a.obj", kTriangle}, {"b.obj", kTriangle}}, "", {"a.obj", "b.obj"},
+                  "", 2, kTwoModelsErr}));
 
 }  // namespace
