@@ -550,4 +550,62 @@ INSTANTIATE_TEST_SUITE_P(
         InputKind{"twoModels", {{"a.obj", kTriangle}, {"b.obj", kTriangle}}, "", {"a.obj", "b.obj"},
                   "", 2, kTwoModelsErr}));
 
+// --copy-shaders writes the seven installed files into a new folder, and refuses, changing
+// nothing, when any of them is there already.
+TEST_F(Launcher, copyShadersWritesTheSevenFilesAndNeverOverwrites) {
+    TempDir home;
+    const CommandResult copied = runCommand(
+        {"sh", "-c", "cd \"$0\" && exec \"$1\" --copy-shaders 'my shaders/new'", home.path(), launcher()});
+    EXPECT_EQ(copied.exitCode, 0) << copied.err;
+    for (const std::string& file : kShaderFiles) {
+        EXPECT_EQ(readFile(home.file("my shaders/new/" + file)), readFile(tree_.dataDir() + "/" + file))
+            << file;
+    }
+    ASSERT_EQ(::mkdir(home.file("mine").c_str(), 0755), 0);
+    home.write("mine/sky.frag", "my own sky");
+    const CommandResult refused = run({"--copy-shaders", home.file("mine")});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "obj_viewer_shader: '" + home.file("mine/sky.frag") +
+                               "' уже есть: шейдеры не скопированы, ничего не изменено\n");
+    EXPECT_EQ(readFile(home.file("mine/sky.frag")), "my own sky");
+    for (const std::string& file : kShaderFiles) {
+        if (file != "sky.frag") {
+            EXPECT_FALSE(readFile(home.file("mine/" + file))) << file;
+        }
+    }
+}
+
+// One's own shaders: the copied Sky fragment stage changed to a known colour shows that colour
+// once 5 selects Sky; the model path is still taken from where the user stands.
+TEST_F(Launcher, ownShadersFolderIsUsedAndReportsMissingFilesWithTheProgramsLines) {
+    TempDir home;
+    home.write("cube.obj", console::kCube);
+    ASSERT_EQ(run({"--copy-shaders", home.file("mine")}).exitCode, 0);
+    home.write("mine/sky.frag",
+               "#version 330 core\nout vec4 FragColor;\nvoid main() { FragColor = vec4(1.0, 0.0, 1.0, 1.0); }\n");
+    ViewerSession r;
+    start(r, {"--shaders", "mine", "cube.obj"}, home.path(), "");
+    ASSERT_TRUE(r.keyAndWaitFor("5", "Активирован шейдер: Sky (небо)")) << r.process().out();
+    EXPECT_TRUE(waitForPicture(r, [](const Image& image) {
+        const unsigned char* middle = image.at(image.width / 2, image.height / 2);
+        return middle[0] == 255 && middle[1] == 0 && middle[2] == 255;
+    }));
+    escape(r);
+
+    home.remove("mine/sky.frag");
+    ViewerSession missing;
+    start(missing, {"--shaders", home.file("mine"), "cube.obj"}, home.path(), "");
+    escape(missing);
+    EXPECT_NE(missing.process().err().find("Не удалось открыть файл шейдера: sky.frag\n"), std::string::npos)
+        << missing.process().err();
+    EXPECT_NE(missing.process().out().find("✗ Ошибка: Sky (небо)\n"), std::string::npos)
+        << missing.process().out();
+
+    const CommandResult noFolder = runCommand(
+        {"sh", "-c", "cd \"$0\" && exec \"$1\" --shaders none cube.obj", home.path(), launcher()}, r.x().env());
+    EXPECT_EQ(noFolder.exitCode, 1);
+    EXPECT_EQ(noFolder.err, "obj_viewer_shader: папки шейдеров '" + home.file("none") + "' нет\n");
+}
+
 }  // namespace
