@@ -532,6 +532,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "", 0, ""},
         InputKind{"binaryStl", {{"part.stl", binaryStl()}}, "", {"part.stl"}, "", 1,
                   "obj_viewer_shader: 'part.stl': это не OBJ, а двоичный STL\n"},
+        InputKind{"gzipOfABinaryStl", {{"part.stl", binaryStl()}}, "gzip part.stl", {"part.stl.gz"},
+                  "", 1, "obj_viewer_shader: 'part.stl.gz': это не OBJ, а двоичный STL\n"},
         InputKind{"binaryStlOnStandardInput", {}, "", {"-"}, binaryStl(), 1,
                   "obj_viewer_shader: 'стандартный ввод': это не OBJ, а двоичный STL\n"},
         InputKind{"asciiStl", {{"part.stl", "solid part\n facet normal 0 0 1\n"}}, "", {"part.stl"},
