@@ -150,11 +150,19 @@ x_call() { timeout "$x_call_limit" "$@"; }
 # equal files); changed is true when it differs from $session_work/before.
 capture() { x_call import -window "$window" -depth 8 "ppm:$session_work/now"; }
 changed() { capture && ! cmp -s "$session_work/now" "$session_work/before"; }
-# The first frame is up once two captures in a row agree and show more than one colour.
+# The viewer's clear colour (0.1, 0.1, 0.15, set in src/shader/shader_catalogue.cpp) as 8-bit
+# hex channels, which llvmpipe writes exactly.
+clear_rgb=1A1A26
+# The first frame is up once two captures in a row agree and show more than one colour, or only
+# the clear colour: a window that has not been drawn yet shows black, never that colour.
 first_frame() {
   capture && cmp -s "$session_work/now" "$session_work/before" &&
-    [[ "$(convert "ppm:$session_work/now" -format %k info:)" -gt 1 ]] ||
+    { [[ "$(convert "ppm:$session_work/now" -format %k info:)" -gt 1 ]] || only_clear_colour; } ||
     { cp "$session_work/now" "$session_work/before"; false; }
+}
+# The last capture shows nothing but the clear colour: no part of the model is in view.
+only_clear_colour() {
+  [[ "$(convert "ppm:$session_work/now" -format '%k %[hex:p{0,0}]' info:)" == "1 $clear_rgb" ]]
 }
 wait_for_first_frame() {
   : >"$session_work/before"

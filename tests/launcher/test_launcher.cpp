@@ -1,9 +1,16 @@
-// The installed command's own options: --fit and --up, the prompt it asks itself, --help,
+// The installed command's own options: fitting by default, --no-fit and --up, the prompt it asks
+// itself, the kinds of input it takes or refuses, GLUT's options, one's own shaders, --help,
 // --version, "--", mistakes and a missing display. Run from an installed tree, as a user would.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -11,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "package/package_tools.h"
 #include "support/console_text.h"
 #include "support/installed_tree.h"
 #include "support/pictures.h"
@@ -21,7 +29,8 @@
 namespace {
 
 const std::string kUsageLine =
-    "Использование: obj_viewer_shader [--fit] [--up y|z] [--] [МОДЕЛЬ.obj [параметры GLUT ...]]\n";
+    "Использование: obj_viewer_shader [--no-fit] [--up y|z] [--shaders ПАПКА] [--] "
+    "[МОДЕЛЬ.obj|МОДЕЛЬ.obj.gz|-] [параметры GLUT ...]\n";
 using console::kTriangle;
 
 // A box of the given size centred at the given point, as eight positions and six quads.
@@ -127,7 +136,14 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"shortUnknownOption", {"-x"}, "неизвестный параметр '-x'"},
         Mistake{"upWithoutAxis", {"--up"}, "после --up нужна ось y или z"},
         Mistake{"upWithAnotherAxis", {"--fit", "--up", "x", "model.obj"},
-                "после --up нужна ось y или z"}));
+                "после --up нужна ось y или z"},
+        Mistake{"twoModels", {"a.obj", "b.obj"}, "лишний аргумент 'b.obj': модель открывается одна"},
+        Mistake{"optionAfterTheModel", {"a.obj", "--no-fit"},
+                "параметр '--no-fit' ставится перед моделью"},
+        Mistake{"glutOptionWithoutValue", {"a.obj", "-geometry"}, "после -geometry нужно значение"},
+        Mistake{"shadersWithoutFolder", {"--shaders"}, "после --shaders нужно значение"},
+        Mistake{"copyShadersWithAModel", {"--copy-shaders", "mine", "a.obj"},
+                "--copy-shaders принимает только папку"}));
 
 // Without a display the launcher explains and stops before the program starts or asks anything.
 TEST_F(Launcher, noDisplayIsOneLineAndExitCodeOne) {
@@ -145,26 +161,30 @@ TEST_F(Launcher, noDisplayIsOneLineAndExitCodeOne) {
     }
 }
 
-// A cube of size 200 centred at (1000, 500, 0) lies far outside the fixed view; fitted it fills
-// part of the window, and the program's console text is the same either way.
-TEST_F(Launcher, fitBringsAFarModelIntoViewWithTheSameConsoleText) {
+// A cube of size 200 centred at (1000, 500, 0) lies far outside the fixed view. Fitted, by
+// default or with the old --fit, it fills part of the window; with --no-fit the window shows only
+// the clear colour. The program's console text is the same either way.
+TEST_F(Launcher, fitsByDefaultAndNoFitShowsTheFilesOwnCoordinates) {
     TempDir home;
     home.write("cube.obj", box(1000, 500, 0, 200, 200, 200));
 
     ViewerSession plain;
-    start(plain, {"cube.obj"}, home.path(), "");
+    start(plain, {"--no-fit", "cube.obj"}, home.path(), "");
     EXPECT_TRUE(waitForPicture(plain, onlyClearColour));
     escape(plain);
 
-    ViewerSession fitted;
-    start(fitted, {"--fit", "cube.obj"}, home.path(), "");
-    const auto picture = waitForPicture(fitted, isDrawnFrame);
-    ASSERT_TRUE(picture);
-    EXPECT_GT(coverage(*picture), 0.1);
-    EXPECT_LT(coverage(*picture), 0.9);
-    escape(fitted);
-    EXPECT_EQ(fitted.process().out(), plain.process().out());
-    EXPECT_EQ(fitted.process().err(), "");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"cube.obj"}, std::vector<std::string>{"--fit", "cube.obj"}}) {
+        ViewerSession fitted;
+        start(fitted, args, home.path(), "");
+        const auto picture = waitForPicture(fitted, isDrawnFrame);
+        ASSERT_TRUE(picture) << args[0];
+        EXPECT_GT(coverage(*picture), 0.1);
+        EXPECT_LT(coverage(*picture), 0.9);
+        escape(fitted);
+        EXPECT_EQ(fitted.process().out(), plain.process().out());
+        EXPECT_EQ(fitted.process().err(), "");
+    }
 }
 
 // A plate lying flat in a Z-up file faces the camera when only fitted; turned to Y up it is
@@ -173,7 +193,7 @@ TEST_F(Launcher, upZStandsAZUpModelUpright) {
     TempDir home;
     home.write("plate.obj", box(0, 0, 0, 400, 400, 20));
     Box shape[2];
-    const std::vector<std::string> runs[2] = {{"--fit", "plate.obj"}, {"--up", "z", "plate.obj"}};
+    const std::vector<std::string> runs[2] = {{"plate.obj"}, {"--up", "z", "plate.obj"}};
     for (int i = 0; i < 2; ++i) {
         ViewerSession r;
         start(r, runs[i], home.path(), "");
@@ -248,5 +268,346 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PromptCase{"relative", {}, "my models/triangle.obj"},
                       PromptCase{"relativeAndFitted", {"--fit"}, "my models/triangle.obj"},
                       PromptCase{"homeFolder", {}, "~/my models/triangle.obj"}));
+
+// The installed launcher beside a stand-in obj_fit that runs `body`, in a tree of its own that
+// shares the installed program and shaders, so that the fitting can fail in chosen ways.
+class StandInFit {
+public:
+    StandInFit(const InstalledTree& tree, const std::string& body) {
+        ::mkdir(dir_.file("bin").c_str(), 0755);
+        dir_.write("bin/obj_viewer_shader", readFile(tree.launcher()).value_or(""));
+        dir_.write("bin/obj_fit", "#!/bin/sh\n" + body + "\n");
+        for (const char* name : {"bin/obj_viewer_shader", "bin/obj_fit"})
+            ::chmod(dir_.file(name).c_str(), 0755);
+        for (const char* name : {"libexec", "share"})
+            ::symlink((tree.prefix() + "/" + name).c_str(), dir_.file(name).c_str());
+    }
+    std::string launcher() const { return dir_.file("bin/obj_viewer_shader"); }
+
+private:
+    TempDir dir_;
+};
+
+// The first half of the cube: its positions and two of its six faces.
+const std::string kHalfCube = console::kCube.substr(0, console::kCube.find("f 1 2 6 5"));
+
+struct FeedFailure {
+    const char* name;
+    std::string fitBody;  // the stand-in obj_fit
+    std::vector<std::string> args;
+};
+
+void PrintTo(const FeedFailure& f, std::ostream* os) { *os << f.name; }
+
+class LauncherFeedFailure : public Launcher, public ::testing::WithParamInterface<FeedFailure> {};
+
+// However the fitting or the unpacking fails after writing part of the model (an exit status
+// other than 0, or a signal), the program is ended before it reads the end of the model, so no
+// frame of a partial model is drawn.
+TEST_P(LauncherFeedFailure, endsTheProgramBeforeItLoadsAPartialModel) {
+    const FeedFailure& f = GetParam();
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    TempDir home;
+    home.write("cube.obj", console::kCube);
+    home.write("cut.obj.gz", "");
+    ASSERT_EQ(runCommand({"gzip", "-k", home.file("cube.obj")}).exitCode, 0);
+    const std::string packed = readFile(home.file("cube.obj.gz")).value_or("");
+    home.write("cut.obj.gz", packed.substr(0, packed.size() - 8));  // without its CRC and size
+    const StandInFit tree(tree_, "printf '" + kHalfCube + "'\n" + f.fitBody);
+    ProcessOptions options;
+    options.args = {tree.launcher()};
+    options.args.insert(options.args.end(), f.args.begin(), f.args.end());
+    options.workDir = home.path();
+    options.env = x.env();
+    options.stdinText = "";
+    ChildProcess viewer(options);
+    EXPECT_EQ(viewer.wait(kViewerTimeout), 128 + SIGTERM) << viewer.out() << viewer.err();
+    EXPECT_EQ(viewer.out().find("Модель загружена"), std::string::npos) << viewer.out();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LauncherFeedFailure,
+    ::testing::Values(FeedFailure{"fitExitsWithOne", "exit 1", {"cube.obj"}},
+                      FeedFailure{"fitExitsWithTwo", "exit 2", {"cube.obj"}},
+                      FeedFailure{"fitAborts", "kill -ABRT $$", {"cube.obj"}},
+                      FeedFailure{"fitIsKilled", "kill -KILL $$", {"--up", "z", "cube.obj"}},
+                      FeedFailure{"fitOfAGzipAborts", "kill -ABRT $$", {"cut.obj.gz"}},
+                      FeedFailure{"truncatedGzipUnfitted", "exit 0", {"--no-fit", "cut.obj.gz"}}));
+
+// An answer at the prompt that cannot name a file, because it is longer than the program's
+// limit of 4096 bytes, endless, holds NUL bytes or is empty, is refused at once with the
+// program's own lines, before a window opens.
+struct BadAnswer {
+    const char* name;
+    std::string input;  // a file for standard input; "" for one written from `text`
+    std::string text;
+    std::string shown;  // the path in the "not found" line
+};
+
+void PrintTo(const BadAnswer& a, std::ostream* os) { *os << a.name; }
+
+class LauncherBadAnswer : public Launcher, public ::testing::WithParamInterface<BadAnswer> {};
+
+TEST_P(LauncherBadAnswer, isRefusedWithTheProgramsOwnLinesAndExitCodeOne) {
+    const BadAnswer& a = GetParam();
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    TempDir home;
+    home.write("answer", a.text);
+    const std::string input = a.input.empty() ? home.file("answer") : a.input;
+    const CommandResult r =
+        runCommand({"sh", "-c", "exec \"$0\" < \"$1\"", launcher(), input}, x.env());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, console::kPrompt + console::notLoaded(a.shown));
+    EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LauncherBadAnswer,
+    ::testing::Values(BadAnswer{"endlessZeros", "/dev/zero", "", ""},
+                      BadAnswer{"lineOf200KB", "", std::string(200000, 'a') + "\n",
+                                std::string(4097, 'a')},
+                      BadAnswer{"lineOf4097Bytes", "", std::string(4097, 'b') + "\n",
+                                std::string(4097, 'b')},
+                      BadAnswer{"nulBytes", "", std::string("my\0.obj\n", 8), "my.obj"},
+                      BadAnswer{"emptyInput", "", "", ""}));
+
+// Standard input that stays open after one line, as a terminal's does, still gives the answer:
+// the launcher does not wait for more.
+TEST_F(Launcher, answerEndsAtItsLineEndWhileInputStaysOpen) {
+    TempDir home;
+    home.write("triangle.obj", kTriangle);
+    ViewerSession r;
+    ASSERT_TRUE(r.x().ok());
+    ProcessOptions options;
+    options.args = {launcher()};
+    options.workDir = home.path();
+    options.stdinText = std::nullopt;
+    r.start(std::move(options));
+    ASSERT_TRUE(r.process().started());
+    r.process().writeStdin("triangle.obj\n");
+    ASSERT_TRUE(r.waitUntilReady()) << r.process().out() << r.process().err();
+    escape(r);
+    EXPECT_NE(r.process().out().find(console::loaded(3, 1)), std::string::npos) << r.process().out();
+}
+
+// Reads from `fd` into `seen` until it holds `needle`; false at the deadline.
+bool readUntil(int fd, std::string& seen, const std::string& needle) {
+    const auto deadline = std::chrono::steady_clock::now() + kViewerTimeout;
+    while (seen.find(needle) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        seen.append(buffer, static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// At a terminal the answer is typed with the terminal's own line editing (here a wrong letter
+// rubbed out) and ends with Enter; the launcher takes the edited line.
+TEST_F(Launcher, answerTypedAtATerminalOpensTheModel) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    TempDir home;
+    home.write("triangle.obj", kTriangle);
+    int terminal = -1, side = -1;
+    ASSERT_EQ(::openpty(&terminal, &side, nullptr, nullptr, nullptr), 0);
+    const std::string command = launcher();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();
+        ::ioctl(side, TIOCSCTTY, 0);
+        for (int fd = 0; fd <= 2; ++fd) ::dup2(side, fd);
+        if (::chdir(home.path().c_str()) != 0) ::_exit(126);
+        ::setenv("DISPLAY", x.display().c_str(), 1);
+        ::execl(command.c_str(), command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(side);
+    std::string seen;
+    EXPECT_TRUE(readUntil(terminal, seen, console::kPrompt)) << seen;
+    const std::string typed = "triangle.objx\x7f\n";
+    EXPECT_EQ(::write(terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    EXPECT_TRUE(readUntil(terminal, seen, "Текущий шейдер: ")) << seen;
+    EXPECT_NE(seen.find("Вершин: 3"), std::string::npos) << seen;
+    const auto window = x.waitForWindow(kWindowTitlePrefix, kViewerTimeout);
+    EXPECT_TRUE(window && x.xdotool({"mousemove", "--window", *window, "400", "300"}) &&
+                x.xdotool({"key", "Escape"}));
+    int status = 0;
+    for (auto deadline = std::chrono::steady_clock::now() + kViewerTimeout;
+         ::waitpid(pid, &status, WNOHANG) == 0;) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+        readUntil(terminal, seen, "\x01");  // drains the terminal so that the viewer never blocks
+    }
+    ::close(terminal);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << seen;
+}
+
+// A binary STL of one triangle: an 80-byte header (beginning with "solid", as many do), the
+// count 1 in little-endian order, and 50 bytes of triangle.
+std::string binaryStl() {
+    std::string header = "solid made by a CAD program";
+    header.resize(80, '\0');
+    return header + std::string("\x01\0\0\0", 4) + std::string(50, '\0');
+}
+
+// What the launcher does with each kind of input: the ones it opens draw a frame in the
+// 800 x 600 window, whatever -geometry asked for, and end with 0 on ESC; the others end before
+// any window with one line on standard error and their exit code.
+struct InputKind {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // written into the user's folder
+    std::string prepare;                                     // a shell command run there first
+    std::vector<std::string> args;  // "DISPLAY" stands for the X server's display name
+    std::string stdinText;
+    int exitCode;
+    std::string err;  // for the ones that do not open
+    std::string hiddenTool = "";  // a command left out of PATH
+    std::string stdinFile = "";   // a file of the user's folder as standard input instead
+};
+
+void PrintTo(const InputKind& k, std::ostream* os) { *os << k.name; }
+
+class LauncherInput : public Launcher, public ::testing::WithParamInterface<InputKind> {};
+
+const std::string kTwoModelsErr =
+    "obj_viewer_shader: лишний аргумент 'b.obj': модель открывается одна\n" + kUsageLine;
+
+TEST_P(LauncherInput, opensOrRefusesBeforeAnyWindow) {
+    const InputKind& k = GetParam();
+    TempDir home;
+    for (const auto& [file, text] : k.files) home.write(file, text);
+    if (!k.prepare.empty()) {
+        ASSERT_EQ(runCommand({"sh", "-c", "cd \"$0\" && " + k.prepare, home.path()}).exitCode, 0);
+    }
+    FakePath path;
+    if (!k.hiddenTool.empty()) path.hide(k.hiddenTool);
+    ViewerSession r;
+    ASSERT_TRUE(r.x().ok());
+    ProcessOptions options;
+    options.args = {launcher()};
+    for (const std::string& a : k.args) options.args.push_back(a == "DISPLAY" ? r.x().display() : a);
+    options.workDir = home.path();
+    options.stdinText =
+        k.stdinFile.empty() ? k.stdinText : readFile(home.file(k.stdinFile)).value_or("");
+    if (!k.hiddenTool.empty()) options.env = {{"PATH", path.path()}};
+    r.start(std::move(options));
+    if (k.exitCode != 0) {
+        EXPECT_EQ(r.waitForExit(), k.exitCode);
+        EXPECT_EQ(r.process().err(), k.err);
+        EXPECT_EQ(r.process().out(), "") << "the program started";
+        return;
+    }
+    ASSERT_TRUE(r.waitUntilReady()) << r.process().out() << r.process().err();
+    EXPECT_TRUE(waitForPicture(r, isDrawnFrame));
+    EXPECT_EQ(r.x().windowSize(r.window()), std::make_pair(800, 600));
+    escape(r);
+    EXPECT_NE(r.process().out().find(console::loaded(3, 1)), std::string::npos) << r.process().out();
+    EXPECT_EQ(r.process().err(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LauncherInput,
+    ::testing::Values(
+        InputKind{"gzip", {{"m.obj", kTriangle}}, "gzip m.obj", {"m.obj.gz"}, "", 0, ""},
+        InputKind{"gzipUnfitted", {{"m.obj", kTriangle}}, "gzip m.obj", {"--no-fit", "m.obj.gz"}, "", 0, ""},
+        InputKind{"xz", {{"m.obj", kTriangle}}, "xz m.obj", {"m.obj.xz"}, "", 0, ""},
+        InputKind{"zstd", {{"m.obj", kTriangle}}, "zstd -q --rm m.obj", {"m.obj.zst"}, "", 0, ""},
+        InputKind{"xzWithoutItsTool", {{"m.obj", kTriangle}}, "xz m.obj", {"m.obj.xz"}, "", 1,
+                  "obj_viewer_shader: 'm.obj.xz' сжат xz, а команды xz нет: установите пакет "
+                  "xz-utils\n", "xz"},
+        InputKind{"standardInput", {}, "", {"-"}, kTriangle, 0, ""},
+        InputKind{"gzipOnStandardInput", {{"m.obj", kTriangle}}, "gzip m.obj",
+                  {"-", "-sync"}, "", 0, "", "", "m.obj.gz"},
+        InputKind{"pipeByPath", {{"m.obj", kTriangle}}, "", {"/dev/stdin"}, kTriangle, 0, ""},
+        InputKind{"glutOptionsWithValues", {{"m.obj", kTriangle}}, "",
+                  {"-geometry", "300x200+40+30", "m.obj", "-display", "DISPLAY", "-sync", "-gldebug"},
+                  "", 0, ""},
+        InputKind{"binaryStl", {{"part.stl", binaryStl()}}, "", {"part.stl"}, "", 1,
+                  "obj_viewer_shader: 'part.stl': это не OBJ, а двоичный STL\n"},
+        InputKind{"gzipOfABinaryStl", {{"part.stl", binaryStl()}}, "gzip part.stl", {"part.stl.gz"},
+                  "", 1, "obj_viewer_shader: 'part.stl.gz': это не OBJ, а двоичный STL\n"},
+        InputKind{"binaryStlOnStandardInput", {}, "", {"-"}, binaryStl(), 1,
+                  "obj_viewer_shader: 'стандартный ввод': это не OBJ, а двоичный STL\n"},
+        InputKind{"asciiStl", {{"part.stl", "solid part\n facet normal 0 0 1\n"}}, "", {"part.stl"},
+                  "", 1, "obj_viewer_shader: 'part.stl': это не OBJ, а текстовый STL\n"},
+        InputKind{"ply", {{"scan.ply", "ply\nformat ascii 1.0\nelement vertex 3\n"}}, "",
+                  {"--no-fit", "scan.ply"}, "", 1, "obj_viewer_shader: 'scan.ply': это не OBJ, а PLY\n"},
+        InputKind{"glb", {{"scene.glb", std::string("glTF\x02\0\0\0\x14\0\0\0", 12)}}, "",
+                  {"scene.glb"}, "", 1,
+                  "obj_viewer_shader: 'scene.glb': это не OBJ, а glTF (двоичный GLB)\n"},
+        InputKind{"gltfJson", {{"scene.gltf", "\n  {\"asset\": {\"version\": \"2.0\"}}\n"}}, "",
+                  {"scene.gltf"}, "", 1, "obj_viewer_shader: 'scene.gltf': это не OBJ, а glTF (JSON)\n"},
+        InputKind{"nulBytes", {{"utf16.obj", std::string("\xff\xfev\0 \0" "0\0", 8)}}, "",
+                  {"utf16.obj"}, "", 1,
+                  "obj_viewer_shader: 'utf16.obj': это не OBJ, а двоичные данные (нулевой байт в "
+                  "первых 4 КиБ)\n"},
+        InputKind{"twoModels", {{"a.obj", kTriangle}, {"b.obj", kTriangle}}, "", {"a.obj", "b.obj"},
+                  "", 2, kTwoModelsErr}));
+
+// --copy-shaders writes the seven installed files into a new folder, and refuses, changing
+// nothing, when any of them is there already.
+TEST_F(Launcher, copyShadersWritesTheSevenFilesAndNeverOverwrites) {
+    TempDir home;
+    const CommandResult copied = runCommand(
+        {"sh", "-c", "cd \"$0\" && exec \"$1\" --copy-shaders 'my shaders/new'", home.path(), launcher()});
+    EXPECT_EQ(copied.exitCode, 0) << copied.err;
+    for (const std::string& file : kShaderFiles) {
+        EXPECT_EQ(readFile(home.file("my shaders/new/" + file)), readFile(tree_.dataDir() + "/" + file))
+            << file;
+    }
+    ASSERT_EQ(::mkdir(home.file("mine").c_str(), 0755), 0);
+    home.write("mine/sky.frag", "my own sky");
+    const CommandResult refused = run({"--copy-shaders", home.file("mine")});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "obj_viewer_shader: '" + home.file("mine/sky.frag") +
+                               "' уже есть: шейдеры не скопированы, ничего не изменено\n");
+    EXPECT_EQ(readFile(home.file("mine/sky.frag")), "my own sky");
+    for (const std::string& file : kShaderFiles) {
+        if (file != "sky.frag") {
+            EXPECT_FALSE(readFile(home.file("mine/" + file))) << file;
+        }
+    }
+}
+
+// One's own shaders: the copied Sky fragment stage changed to a known colour shows that colour
+// once 5 selects Sky; the model path is still taken from where the user stands.
+TEST_F(Launcher, ownShadersFolderIsUsedAndReportsMissingFilesWithTheProgramsLines) {
+    TempDir home;
+    home.write("cube.obj", console::kCube);
+    ASSERT_EQ(run({"--copy-shaders", home.file("mine")}).exitCode, 0);
+    home.write("mine/sky.frag",
+               "#version 330 core\nout vec4 FragColor;\nvoid main() { FragColor = vec4(1.0, 0.0, 1.0, 1.0); }\n");
+    ViewerSession r;
+    start(r, {"--shaders", "mine", "cube.obj"}, home.path(), "");
+    ASSERT_TRUE(r.keyAndWaitFor("5", "Активирован шейдер: Sky (небо)")) << r.process().out();
+    EXPECT_TRUE(waitForPicture(r, [](const Image& image) {
+        const unsigned char* middle = image.at(image.width / 2, image.height / 2);
+        return middle[0] == 255 && middle[1] == 0 && middle[2] == 255;
+    }));
+    escape(r);
+
+    home.remove("mine/sky.frag");
+    ViewerSession missing;
+    start(missing, {"--shaders", home.file("mine"), "cube.obj"}, home.path(), "");
+    escape(missing);
+    EXPECT_NE(missing.process().err().find("Не удалось открыть файл шейдера: sky.frag\n"), std::string::npos)
+        << missing.process().err();
+    EXPECT_NE(missing.process().out().find("✗ Ошибка: Sky (небо)\n"), std::string::npos)
+        << missing.process().out();
+
+    const CommandResult noFolder = runCommand(
+        {"sh", "-c", "cd \"$0\" && exec \"$1\" --shaders none cube.obj", home.path(), launcher()}, r.x().env());
+    EXPECT_EQ(noFolder.exitCode, 1);
+    EXPECT_EQ(noFolder.err, "obj_viewer_shader: папки шейдеров '" + home.file("none") + "' нет\n");
+}
 
 }  // namespace

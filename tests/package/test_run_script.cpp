@@ -32,6 +32,29 @@ TEST(RunScript, savesTheWholeWindowAndEndsTheViewer) {
     EXPECT_NE(r.out.find("Модель загружена успешно!"), std::string::npos) << r.out;
 }
 
+// A model far outside the fixed view: with --no-fit the frame is drawn in the clear colour only,
+// which is said at once, after the screenshot, rather than waited on as if no frame came; the
+// default fit shows the model.
+TEST(RunScript, saysWhenTheModelIsOutOfViewAndFitsByDefault) {
+    TempDir dir;
+    dir.write("far.obj", "v 1000 500 0\nv 1200 500 0\nv 1000 700 0\nf 1 2 3\n");
+    const CommandResult plain =
+        runScript({"--timeout", "10", "--screenshot", dir.file("plain.png"), "--no-fit", dir.file("far.obj")});
+    ASSERT_EQ(plain.exitCode, 0) << plain.out << plain.err;
+    const std::string lastLine =
+        "The frame shows only the clear colour: the model is out of view of the fixed camera; the "
+        "default fit (without --no-fit) shows it.\n";
+    ASSERT_GE(plain.out.size(), lastLine.size());
+    EXPECT_EQ(plain.out.substr(plain.out.size() - lastLine.size()), lastLine) << plain.out;
+    EXPECT_EQ(runCommand({"identify", "-format", "%w %h %k", dir.file("plain.png")}).out, "800 600 1");
+
+    const CommandResult fitted = runScript({"--screenshot", dir.file("fitted.png"), dir.file("far.obj")});
+    ASSERT_EQ(fitted.exitCode, 0) << fitted.out << fitted.err;
+    EXPECT_EQ(fitted.out.find("clear colour"), std::string::npos) << fitted.out;
+    const CommandResult picture = runCommand({"identify", "-format", "%k", dir.file("fitted.png")});
+    EXPECT_GT(std::stoi(picture.out), 1) << picture.out;
+}
+
 // The viewer opens its window before it reads the model, so the window may show for a moment.
 TEST(RunScript, namesTheExitStatusAndLastLinesOfAViewerThatEndsAtStartUp) {
     const CommandResult r = runScript({"missing.obj"});
