@@ -26,3 +26,5 @@ viewer_test(scripts_failures SOURCES package/test_scripts.cpp LIBS package_test_
   LABELS scripts)
 viewer_test(scripts_run GL SOURCES package/test_run_script.cpp LIBS package_test_support
   LABELS scripts PROPERTIES RESOURCE_LOCK build_tree)
+viewer_test(bash_completion SOURCES package/test_completion.cpp LIBS package_test_support
+  LABELS package)
