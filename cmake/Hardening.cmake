@@ -3,10 +3,15 @@
 # from dpkg-buildflags where it is installed, so the package is built as Debian builds its own,
 # or else from the same set written out. The build type keeps choosing optimisation and debug
 # information, so -O and -g are left out of what dpkg-buildflags gives.
+# HARDENING_APPLIED and HARDENING_FORTIFIED (1 or 0) tell the package tests what to expect of
+# the programs.
 option(OBJ_VIEWER_HARDENING "Build with Debian's hardening flags" ON)
+set(HARDENING_APPLIED 0)
+set(HARDENING_FORTIFIED 0)
 if(NOT OBJ_VIEWER_HARDENING)
   return()
 endif()
+set(HARDENING_APPLIED 1)
 
 find_program(DPKG_BUILDFLAGS dpkg-buildflags)
 if(DPKG_BUILDFLAGS)
@@ -38,6 +43,9 @@ list(FILTER fortify INCLUDE REGEX "^-D_FORTIFY_SOURCE")
 list(FILTER HARDENING_CPPFLAGS EXCLUDE REGEX "^-D_FORTIFY_SOURCE")
 if(OBJ_VIEWER_SANITIZE OR OBJ_VIEWER_FUZZ)
   set(fortify)
+endif()
+if(fortify AND NOT CMAKE_BUILD_TYPE STREQUAL Debug)
+  set(HARDENING_FORTIFIED 1)
 endif()
 add_compile_options("$<$<NOT:$<CONFIG:Debug>>:${fortify}>")
 add_compile_options(${HARDENING_CPPFLAGS} ${HARDENING_CXXFLAGS})

@@ -6,7 +6,9 @@ set(PACKAGE_TEST_PATHS
   PACKAGE_DIR="${PACKAGE_TEST_DIR}"
   PROJECT_VERSION="${PROJECT_VERSION}"
   BUILD_DIR="${CMAKE_BINARY_DIR}"
-  SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+  PACKAGE_HARDENED=${HARDENING_APPLIED}
+  PACKAGE_FORTIFIED=${HARDENING_FORTIFIED})
 
 # cpack and the run script both run make on the build tree, which must not happen twice at once.
 add_test(NAME package_build

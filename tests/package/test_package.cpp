@@ -331,7 +331,8 @@ TEST_F(DebianPackage, consoleGlossHasTheViewersFixedLinesAndTheWindowTitle) {
 
 // What hardening-check looks for, read with readelf: no symbol table, immediate binding, a
 // read-only GOT after start-up (GNU_RELRO), the stack protector, and fortified libc calls in
-// place of the printf family, which _FORTIFY_SOURCE always replaces.
+// place of the printf family, which _FORTIFY_SOURCE always replaces. Sanitized and Debug builds
+// have no fortified calls, and -DOBJ_VIEWER_HARDENING=OFF none of it.
 std::set<std::string> importedFunctions(const std::string& file) {
     std::set<std::string> names;
     for (const std::string& line : splitLines(runCommand({"readelf", "--dyn-syms", "-W", file}).out)) {
@@ -344,6 +345,7 @@ std::set<std::string> importedFunctions(const std::string& file) {
 
 TEST_F(DebianPackage, programsAreStrippedAndHardened) {
     if (!findProgram("readelf")) GTEST_SKIP() << "readelf is not installed (Debian package binutils)";
+    if (!PACKAGE_HARDENED) GTEST_SKIP() << "the build was configured with -DOBJ_VIEWER_HARDENING=OFF";
     UnpackedPackage tree;
     ASSERT_TRUE(tree.ok()) << tree.error();
     int fortified = 0;
@@ -364,13 +366,19 @@ TEST_F(DebianPackage, programsAreStrippedAndHardened) {
         EXPECT_EQ(imported.count("__stack_chk_fail"), 1u) << "no stack protector";
         for (const char* plain : {"printf", "fprintf", "sprintf", "snprintf", "vprintf", "vfprintf",
                                   "vsprintf", "vsnprintf"}) {
-            EXPECT_EQ(imported.count(plain), 0u) << plain << " is not fortified";
+            if (PACKAGE_FORTIFIED) {
+                EXPECT_EQ(imported.count(plain), 0u) << plain << " is not fortified";
+            }
         }
         fortified += std::count_if(imported.begin(), imported.end(), [](const std::string& name) {
             return name != "__stack_chk_fail" && name.size() > 4 && name.substr(name.size() - 4) == "_chk";
         });
     }
-    EXPECT_GT(fortified, 0) << "no program calls a fortified function (_FORTIFY_SOURCE)";
+    if (PACKAGE_FORTIFIED) {
+        EXPECT_GT(fortified, 0) << "no program calls a fortified function (_FORTIFY_SOURCE)";
+    } else {
+        EXPECT_EQ(fortified, 0) << "fortified calls in a build that should have none";
+    }
 }
 
 TEST_F(DebianPackage, iconsAreSquarePngsOfTheSizeTheirFolderNames) {
