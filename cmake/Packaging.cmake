@@ -1,5 +1,6 @@
-# Desktop integration (man pages, desktop entry, icons), the Debian package and the tarball
-# that cpack makes from this build folder, and the uninstall target.
+# Desktop integration (man pages, desktop entry, icons, AppStream metadata, bash completion),
+# the documents, the Debian package and the tarball that cpack makes from this build folder, and
+# the uninstall target.
 set(PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 set(PACKAGE_ID obj-viewer-shader)
 

@@ -1,5 +1,6 @@
 // The Debian package as cpack makes it: its name, files, control fields and dependencies, the
-// tarball of the same tree, the desktop entry, man pages and icons it carries, and the
+// tarball of the same tree, the desktop entry, AppStream metadata, documents, man pages and
+// icons it carries, what lintian says of it, its stripped and hardened programs, and the
 // uninstall script that undoes `cmake --install`.
 #include <gtest/gtest.h>
 
