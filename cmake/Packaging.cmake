@@ -1,5 +1,6 @@
-# Desktop integration (man pages, desktop entry, icons), the Debian package and the tarball
-# that cpack makes from this build folder, and the uninstall target.
+# Desktop integration (man pages, desktop entry, icons, AppStream metadata, bash completion),
+# the documents, the Debian package and the tarball that cpack makes from this build folder, and
+# the uninstall target.
 set(PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 set(PACKAGE_ID obj-viewer-shader)
 
@@ -21,19 +22,48 @@ install(FILES ${PACKAGING_DIR}/${PACKAGE_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # The icon in the hicolor sizes desktops look for; scripts/gallery.sh draws them.
 install(DIRECTORY ${PACKAGING_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+# AppStream's description of the program, for software centres; it names the desktop entry.
+install(FILES ${PACKAGING_DIR}/io.github.obj_viewer_shader.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# bash-completion loads a command's completion from a file named after it, when first needed.
+install(FILES ${PACKAGING_DIR}/completions/obj_viewer_shader ${PACKAGING_DIR}/completions/obj_fit
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+
+# The documents, the licence and the changelog, where Debian keeps them: share/doc/<package>.
+# The changelog is compressed as the man pages are, with no name or time stamp in it.
+set(PACKAGE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${PACKAGE_ID})
+set(changelog ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog)
+configure_file(${PACKAGING_DIR}/changelog ${changelog} COPYONLY)
+add_custom_command(OUTPUT ${changelog}.gz
+  COMMAND gzip -9 -n -f -k ${changelog}
+  DEPENDS ${changelog}
+  COMMENT "Compressing the changelog")
+add_custom_target(changelog ALL DEPENDS ${changelog}.gz)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/SHADERS.md
+              ${PROJECT_SOURCE_DIR}/docs/console.md ${PACKAGING_DIR}/copyright ${changelog}.gz
+  DESTINATION ${PACKAGE_DOC_DIR})
 
 # cpack -G DEB makes obj-viewer-shader_<version>_<arch>.deb, installed under /usr (the DEB
 # generator's prefix); cpack -G TGZ the same tree, relative, in a tarball.
 set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_PACKAGE_NAME ${PACKAGE_ID})
-set(CPACK_PACKAGE_CONTACT "obj_viewer_shader developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-  "interactive viewer for Wavefront OBJ meshes with five GLSL shader programs")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Opens one OBJ model in an 800x600 window and draws it with Phong, Toon, Normal, Wireframe \
-Style or Sky shaders; the model can be turned, zoomed, drawn as a wireframe and lit by a sky \
-whose colour is reported on the console. obj_fit centres and scales a model so that it is \
-seen whole.")
+# No real host: the address only has to have the form Debian's tools expect.
+set(CPACK_PACKAGE_CONTACT
+  "obj_viewer_shader maintainers <obj-viewer-shader@users.noreply.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Wavefront OBJ mesh viewer with GLSL shaders")
+# Debian wants the lines of the long description at most 80 characters wide; cpack keeps the
+# line ends and writes an empty line as " .".
+set(CPACK_PACKAGE_DESCRIPTION [=[
+obj_viewer_shader opens one Wavefront OBJ model in an 800x600 window and draws
+it with one of five GLSL shader programs: Phong, Toon, Normal, Wireframe Style
+and Sky. The model is turned and zoomed with the mouse and can be drawn as a
+wireframe; the sky's height, sun elevation and intensity are set from the
+keyboard, and the colour they give is reported on the console, in Russian.
+
+obj_fit writes a copy of a model centred and scaled so that the viewer shows it
+whole, and stands a Z-up model upright.]=])
+# Installed programs carry no symbol tables (Debian ships those in separate debug packages).
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
@@ -56,6 +86,6 @@ include(CPack)
 # Removes what the last `cmake --install` of this build folder put in place.
 add_custom_target(uninstall
   COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
-          "-DOWN_DIRS=${VIEWER_PROGRAM_DIR}|${VIEWER_DATA_DIR}"
+          "-DOWN_DIRS=${VIEWER_PROGRAM_DIR}|${VIEWER_DATA_DIR}|${PACKAGE_DOC_DIR}"
           -P ${CMAKE_CURRENT_LIST_DIR}/Uninstall.cmake
   VERBATIM)

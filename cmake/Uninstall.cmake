@@ -9,7 +9,8 @@ if(NOT EXISTS "${MANIFEST}")
 endif()
 file(STRINGS "${MANIFEST}" installed)
 if(NOT OWN_DIRS)
-  set(OWN_DIRS "libexec/obj_viewer_shader|share/obj_viewer_shader")  # the default layout
+  # the default layout
+  set(OWN_DIRS "libexec/obj_viewer_shader|share/obj_viewer_shader|share/doc/obj-viewer-shader")
 endif()
 
 set(own_dirs)

@@ -17,7 +17,8 @@ declare -A groups=(
   [run]="xvfb xdotool imagemagick : to run it without a display (virtual X server, window control, screenshots)"
   [test]="libgtest-dev xvfb xdotool imagemagick apitrace valgrind \
 : for the test suite (GoogleTest, virtual X server, GL call traces, valgrind)"
-  [package]="dpkg-dev desktop-file-utils groff-base : to build and check the Debian package"
+  [package]="dpkg-dev desktop-file-utils groff-base lintian appstream \
+: to build and check the Debian package (lintian, AppStream validator)"
   [bench]="libbenchmark-dev libtinyobjloader-dev xvfb : for the benchmarks (Google Benchmark, tinyobjloader)"
   [fuzz]="clang libclang-rt-14-dev : for the parser's fuzz target (clang and its libFuzzer runtime)"
 )

@@ -2,6 +2,11 @@
 """Writes models/torus.obj: a torus of quads with per-vertex normals and texture coordinates."""
 import math
 import pathlib
+import sys
+
+USAGE = "Usage: scripts/make_torus.py"
+HELP = """Writes models/torus.obj again: a torus of quads leaning towards the viewer, with
+per-vertex normals and texture coordinates. It takes no arguments."""
 
 MAJOR_RADIUS = 1.0   # centre of the tube to the centre of the torus
 MINOR_RADIUS = 0.42  # radius of the tube
@@ -10,7 +15,21 @@ TUBE_SEGMENTS = 24   # around the tube
 TILT = math.radians(35)  # leans towards the viewer so that the hole shows
 
 
+def check_arguments(args):
+    """Answers --help and refuses any other argument, before anything is written."""
+    unknown = [arg for arg in args if arg not in ("-h", "--help")]
+    if unknown:
+        print("make_torus.py: unknown argument: %s" % unknown[0], file=sys.stderr)
+        print(USAGE, file=sys.stderr)
+        sys.exit(2)
+    if args:
+        print(USAGE)
+        print(HELP)
+        sys.exit(0)
+
+
 def main():
+    check_arguments(sys.argv[1:])
     out = pathlib.Path(__file__).resolve().parent.parent / "models" / "torus.obj"
     lines = ["# A torus of quads with normals, made by scripts/make_torus.py", "o torus"]
     positions, normals, uvs = [], [], []

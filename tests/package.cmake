@@ -6,7 +6,9 @@ set(PACKAGE_TEST_PATHS
   PACKAGE_DIR="${PACKAGE_TEST_DIR}"
   PROJECT_VERSION="${PROJECT_VERSION}"
   BUILD_DIR="${CMAKE_BINARY_DIR}"
-  SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+  PACKAGE_HARDENED=${HARDENING_APPLIED}
+  PACKAGE_FORTIFIED=${HARDENING_FORTIFIED})
 
 # cpack and the run script both run make on the build tree, which must not happen twice at once.
 add_test(NAME package_build
@@ -26,3 +28,5 @@ viewer_test(scripts_failures SOURCES package/test_scripts.cpp LIBS package_test_
   LABELS scripts)
 viewer_test(scripts_run GL SOURCES package/test_run_script.cpp LIBS package_test_support
   LABELS scripts PROPERTIES RESOURCE_LOCK build_tree)
+viewer_test(bash_completion SOURCES package/test_completion.cpp LIBS package_test_support
+  LABELS package)

@@ -87,8 +87,11 @@ FakePath::FakePath() {
         while (const dirent* entry = ::readdir(dir)) {
             const std::string name = entry->d_name;
             if (name == "." || name == "..") continue;
-            // The first directory of the system PATH that has a name wins, as it would there.
-            ::symlink((std::string(systemDir) + "/" + name).c_str(), (bin + "/" + name).c_str());
+            // The first directory of the system PATH that has a name wins, as it would there:
+            // the link for a later one fails, as the name is taken.
+            if (::symlink((std::string(systemDir) + "/" + name).c_str(), (bin + "/" + name).c_str()) != 0) {
+                continue;
+            }
         }
         ::closedir(dir);
     }

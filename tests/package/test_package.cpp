@@ -1,5 +1,6 @@
 // The Debian package as cpack makes it: its name, files, control fields and dependencies, the
-// tarball of the same tree, the desktop entry, man pages and icons it carries, and the
+// tarball of the same tree, the desktop entry, AppStream metadata, documents, man pages and
+// icons it carries, what lintian says of it, its stripped and hardened programs, and the
 // uninstall script that undoes `cmake --install`.
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <set>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "package/package_tools.h"
+#include "support/console_text.h"
 
 namespace {
 
@@ -26,6 +30,15 @@ const std::string kDataDir = "/usr/share/obj_viewer_shader";
 const std::string kDesktopEntry = "/usr/share/applications/obj-viewer-shader.desktop";
 const std::string kIconName = "obj-viewer-shader";
 const std::vector<int> kIconSizes = {48, 64, 128, 256};
+const std::string kMetainfo = "/usr/share/metainfo/io.github.obj_viewer_shader.metainfo.xml";
+const std::string kCompletionDir = "/usr/share/bash-completion/completions";
+const std::vector<std::string> kCommands = {"obj_viewer_shader", "obj_fit"};
+const std::string kDocDir = "/usr/share/doc/obj-viewer-shader";
+const std::vector<std::string> kDocuments = {"README.md", "SHADERS.md", "console.md", "copyright",
+                                             "changelog.gz"};
+// The compiled programs, which Debian wants stripped and hardened.
+const std::vector<std::string> kBinaries = {kProgram, kFitTool};
+constexpr std::chrono::milliseconds kToolTimeout(120000);  // lintian reads the whole package
 
 // Every file the package must hold.
 std::set<std::string> expectedFiles() {
@@ -34,6 +47,9 @@ std::set<std::string> expectedFiles() {
     files.insert(kDataDir + "/models/torus.obj");
     for (const std::string& page : kManPages) files.insert("/usr/share/man/man1/" + page + ".1.gz");
     files.insert(kDesktopEntry);
+    files.insert(kMetainfo);
+    for (const std::string& command : kCommands) files.insert(kCompletionDir + "/" + command);
+    for (const std::string& document : kDocuments) files.insert(kDocDir + "/" + document);
     for (int size : kIconSizes) {
         const std::string folder = std::to_string(size) + "x" + std::to_string(size);
         files.insert("/usr/share/icons/hicolor/" + folder + "/apps/" + kIconName + ".png");
@@ -211,6 +227,159 @@ TEST_F(DebianPackage, desktopEntryValidatesAndOpensAModelWithTheInstalledCommand
     const CommandResult v = runCommand({"desktop-file-validate", tree.file(kDesktopEntry)});
     EXPECT_EQ(v.exitCode, 0);
     EXPECT_EQ(v.out + v.err, "");
+}
+
+// Debian's own checker finds no error and no warning; its informational and pedantic tags are
+// left to taste.
+TEST_F(DebianPackage, lintianReportsNoErrorOrWarning) {
+    if (!findProgram("lintian")) GTEST_SKIP() << "lintian is not installed (Debian package lintian)";
+    const CommandResult r = runCommand(
+        {"lintian", "--fail-on", "error,warning", "--tag-display-limit", "0", debianPackagePath()}, {},
+        kToolTimeout);
+    std::string complaints;
+    for (const std::string& line : splitLines(r.out)) {
+        if (line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) complaints += line + "\n";
+    }
+    EXPECT_EQ(complaints, "");
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+}
+
+// The AppStream metadata that software centres read validates, names this version's release and
+// launches the package's desktop entry.
+TEST_F(DebianPackage, appstreamMetadataValidatesAndLaunchesTheDesktopEntry) {
+    UnpackedPackage tree;
+    ASSERT_TRUE(tree.ok()) << tree.error();
+    const std::string xml = readFile(tree.file(kMetainfo)).value_or("");
+    ASSERT_FALSE(xml.empty());
+    const std::string fileName = kMetainfo.substr(kMetainfo.rfind('/') + 1);
+    const std::string id = fileName.substr(0, fileName.find(".metainfo.xml"));
+    EXPECT_NE(xml.find("<id>" + id + "</id>"), std::string::npos) << "the id is not " << id;
+    const std::string desktopId = kDesktopEntry.substr(kDesktopEntry.rfind('/') + 1);
+    EXPECT_NE(xml.find("<launchable type=\"desktop-id\">" + desktopId + "</launchable>"),
+              std::string::npos)
+        << "the launchable is not " << desktopId;
+    EXPECT_NE(xml.find(std::string("<release version=\"") + PROJECT_VERSION + "\""), std::string::npos)
+        << "no release " << PROJECT_VERSION;
+    if (!findProgram("appstreamcli")) {
+        GTEST_SKIP() << "appstreamcli is not installed (Debian package appstream)";
+    }
+    const CommandResult v =
+        runCommand({"appstreamcli", "validate", "--no-net", tree.file(kMetainfo)}, {}, kToolTimeout);
+    EXPECT_EQ(v.exitCode, 0) << v.out << v.err;
+    for (const std::string& line : splitLines(v.out + v.err)) {
+        EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
+        EXPECT_NE(line.rfind("W: ", 0), 0u) << line;
+    }
+}
+
+// The gzip header of a file compressed with -n: no name, and a time stamp of zero.
+bool isReproducibleGzip(const std::string& bytes) {
+    const bool magic = bytes.size() > 10 && bytes[0] == '\x1f' && bytes[1] == '\x8b';
+    const bool noName = magic && (bytes[3] & 0x08) == 0;
+    return noName && bytes.compare(4, 4, std::string(4, '\0')) == 0;
+}
+
+// share/doc/<package>: the documents as they are in the source, a machine-readable copyright
+// file, and the changelog compressed without a time stamp, its newest entry this version.
+TEST_F(DebianPackage, docFolderHoldsTheDocumentsTheCopyrightAndTheChangelog) {
+    UnpackedPackage tree;
+    ASSERT_TRUE(tree.ok()) << tree.error();
+    for (const auto& [installed, source] : {std::pair{"README.md", "README.md"},
+                                            std::pair{"SHADERS.md", "docs/SHADERS.md"},
+                                            std::pair{"console.md", "docs/console.md"}}) {
+        const auto text = readFile(tree.file(kDocDir + "/" + installed));
+        ASSERT_TRUE(text.has_value()) << installed;
+        EXPECT_EQ(*text, readFile(std::string(SOURCE_DIR) + "/" + source).value_or("")) << installed;
+    }
+    const std::string copyright = readFile(tree.file(kDocDir + "/copyright")).value_or("");
+    EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u)
+        << copyright.substr(0, 200);
+    EXPECT_NE(copyright.find("\nFiles: *\nCopyright: "), std::string::npos);
+    EXPECT_NE(copyright.find("\nLicense: Expat\n Permission is hereby granted"), std::string::npos);
+
+    const std::string changelog = tree.file(kDocDir + "/changelog.gz");
+    EXPECT_TRUE(isReproducibleGzip(readFile(changelog).value_or(""))) << "not gzip -n";
+    const CommandResult text = runCommand({"gzip", "-dc", changelog});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    const std::vector<std::string> lines = splitLines(text.out);
+    ASSERT_GE(lines.size(), 4u) << text.out;
+    EXPECT_EQ(lines[0], std::string(kPackageName) + " (" + PROJECT_VERSION + ") unstable; urgency=medium");
+    const auto signature = std::find_if(lines.begin(), lines.end(),
+                                        [](const std::string& l) { return l.rfind(" -- ", 0) == 0; });
+    ASSERT_NE(signature, lines.end()) << text.out;
+    EXPECT_EQ(signature->rfind(" -- " + controlField("Maintainer") + "  ", 0), 0u) << *signature;
+}
+
+// The console's English gloss has every fixed line of the viewer's and its window's title.
+TEST_F(DebianPackage, consoleGlossHasTheViewersFixedLinesAndTheWindowTitle) {
+    UnpackedPackage tree;
+    ASSERT_TRUE(tree.ok()) << tree.error();
+    const std::string gloss = readFile(tree.file(kDocDir + "/console.md")).value_or("");
+    ASSERT_FALSE(gloss.empty());
+    const std::string main = readFile(std::string(SOURCE_DIR) + "/src/app/obj_viewer_shader.cpp").value_or("");
+    const std::string titleStart = "kWindowTitle = \"";
+    const auto at = main.find(titleStart);
+    ASSERT_NE(at, std::string::npos) << "the viewer's title was not found in its source";
+    const auto from = at + titleStart.size();
+    std::vector<std::string> printed = {main.substr(from, main.find('"', from) - from), console::kPrompt};
+    for (const std::string& line : splitLines(console::kHelpText)) {
+        if (!line.empty()) printed.push_back(line);
+    }
+    for (const std::string& line : printed) {
+        EXPECT_NE(gloss.find("`" + line + "`"), std::string::npos) << "no English for: " << line;
+    }
+}
+
+// What hardening-check looks for, read with readelf: no symbol table, immediate binding, a
+// read-only GOT after start-up (GNU_RELRO), the stack protector, and fortified libc calls in
+// place of the printf family, which _FORTIFY_SOURCE always replaces. Sanitized and Debug builds
+// have no fortified calls, and -DOBJ_VIEWER_HARDENING=OFF none of it.
+std::set<std::string> importedFunctions(const std::string& file) {
+    std::set<std::string> names;
+    for (const std::string& line : splitLines(runCommand({"readelf", "--dyn-syms", "-W", file}).out)) {
+        std::istringstream fields(line);
+        std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
+        if (f.size() >= 8 && f[6] == "UND") names.insert(f[7].substr(0, f[7].find('@')));
+    }
+    return names;
+}
+
+TEST_F(DebianPackage, programsAreStrippedAndHardened) {
+    if (!findProgram("readelf")) GTEST_SKIP() << "readelf is not installed (Debian package binutils)";
+    if (!PACKAGE_HARDENED) GTEST_SKIP() << "the build was configured with -DOBJ_VIEWER_HARDENING=OFF";
+    UnpackedPackage tree;
+    ASSERT_TRUE(tree.ok()) << tree.error();
+    int fortified = 0;
+    for (const std::string& binary : kBinaries) {
+        SCOPED_TRACE(binary);
+        const std::string file = tree.file(binary);
+        const CommandResult sections = runCommand({"readelf", "-SW", file});
+        ASSERT_EQ(sections.exitCode, 0) << sections.err;
+        EXPECT_EQ(sections.out.find(" .symtab "), std::string::npos) << "not stripped";
+        EXPECT_EQ(sections.out.find(" .debug_"), std::string::npos) << "debug information left";
+        const std::string dynamic = runCommand({"readelf", "-dW", file}).out;
+        EXPECT_TRUE(dynamic.find("(BIND_NOW)") != std::string::npos ||
+                    dynamic.find("Flags: NOW") != std::string::npos)
+            << "no immediate binding (-z now):\n" << dynamic;
+        EXPECT_NE(runCommand({"readelf", "-lW", file}).out.find("GNU_RELRO"), std::string::npos);
+        const std::set<std::string> imported = importedFunctions(file);
+        ASSERT_FALSE(imported.empty());
+        EXPECT_EQ(imported.count("__stack_chk_fail"), 1u) << "no stack protector";
+        for (const char* plain : {"printf", "fprintf", "sprintf", "snprintf", "vprintf", "vfprintf",
+                                  "vsprintf", "vsnprintf"}) {
+            if (PACKAGE_FORTIFIED) {
+                EXPECT_EQ(imported.count(plain), 0u) << plain << " is not fortified";
+            }
+        }
+        fortified += std::count_if(imported.begin(), imported.end(), [](const std::string& name) {
+            return name != "__stack_chk_fail" && name.size() > 4 && name.substr(name.size() - 4) == "_chk";
+        });
+    }
+    if (PACKAGE_FORTIFIED) {
+        EXPECT_GT(fortified, 0) << "no program calls a fortified function (_FORTIFY_SOURCE)";
+    } else {
+        EXPECT_EQ(fortified, 0) << "fortified calls in a build that should have none";
+    }
 }
 
 TEST_F(DebianPackage, iconsAreSquarePngsOfTheSizeTheirFolderNames) {

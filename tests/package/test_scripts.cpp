@@ -3,6 +3,8 @@
 // an apt-get that fails; and every script's --help and its answer to a bad argument.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -97,15 +99,27 @@ TEST(InstallDeps, saysWhatIsMissingWhyAndWhatToDoWhenItCannotInstall) {
     }
 }
 
+// What a file is now: its bytes and the time it was last written, which a rewrite with the
+// same bytes still changes.
+std::string fileState(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return "missing";
+    return std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + "\n" +
+           readFile(path).value_or("");
+}
+
 // Every script answers --help with its usage and stops at a bad argument with a message and
-// its usage line on standard error and exit code 2, before it installs or builds anything.
+// its usage line on standard error and exit code 2, before it installs, builds or writes
+// anything (make_torus.py's output is the bundled model).
 TEST(Scripts, helpShowsTheUsageAndABadArgumentStopsWithAMessage) {
+    const std::string model = std::string(SOURCE_DIR) + "/models/torus.obj";
     const std::vector<std::string> scripts = {
         kScripts + "build.sh", kScripts + "test.sh", kScripts + "run.sh", kScripts + "gallery.sh",
         kScripts + "install-deps.sh", kScripts + "bench.sh", kScripts + "fuzz.sh",
-        std::string(SOURCE_DIR) + "/.ci/run"};
+        kScripts + "make_torus.py", std::string(SOURCE_DIR) + "/.ci/run"};
     for (const std::string& script : scripts) {
         SCOPED_TRACE(script);
+        const std::string modelBefore = fileState(model);
         FakePath path;
         for (const char* command : {"cmake", "apt-get", "sudo", "dpkg-query", "Xvfb"}) path.record(command);
         const std::vector<std::pair<std::string, std::string>> env = {{"PATH", path.path()}};
@@ -116,6 +130,7 @@ TEST(Scripts, helpShowsTheUsageAndABadArgumentStopsWithAMessage) {
         EXPECT_EQ(help.err, "");
 
         const CommandResult bad = runCommand({script, "--no-such-option"}, env);
+        EXPECT_EQ(fileState(model), modelBefore) << model << " was written";
         EXPECT_EQ(bad.exitCode, 2) << bad.out << bad.err;
         const auto lines = splitLines(bad.err);
         ASSERT_GE(lines.size(), 2u) << bad.err;
