@@ -21,7 +21,7 @@
 
 #include "bench_spawn.h"
 #include "fit/fit_files.h"
-#include "model/obj_parser.h"
+#include "obj/obj_parser.h"
 #include "model/triangulate.h"
 
 namespace {

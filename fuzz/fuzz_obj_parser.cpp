@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/obj_parser.h"
-#include "model/obj_stream.h"
+#include "obj/obj_parser.h"
+#include "obj/obj_stream.h"
 #include "model/triangulate.h"
 #include "obj_reference.h"
 #include "read_faults.h"

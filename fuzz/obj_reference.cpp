@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "model/obj_numbers.h"
+#include "obj/obj_numbers.h"
 
 namespace {
 

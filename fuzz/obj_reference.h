@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/vec3.h"
+#include "obj/vec3.h"
 
 struct ReferenceFace {
     std::vector<int32_t> positions, texCoords, normals;

@@ -15,7 +15,7 @@
 #include "app/input.h"
 #include "app/interaction_state.h"
 #include "app/standard_descriptors.h"
-#include "model/memory_advice.h"
+#include "load/memory_advice.h"
 #include "model/obj_model.h"
 #include "render/frame.h"
 #include "render/frame_matrices.h"

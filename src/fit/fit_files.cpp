@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "fit/fit_streams.h"
-#include "model/load_workers.h"
-#include "model/obj_slices.h"
+#include "load/load_workers.h"
+#include "obj/line_starts.h"
 
 namespace fit {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "model/obj_numbers.h"
+#include "obj/obj_numbers.h"
 
 namespace fit {
 

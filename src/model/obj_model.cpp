@@ -5,9 +5,9 @@
 #include <iostream>
 #include <new>
 
-#include "model/memory_advice.h"
-#include "model/load_workers.h"
-#include "model/obj_parser.h"
+#include "load/memory_advice.h"
+#include "load/load_workers.h"
+#include "obj/obj_parser.h"
 #include "model/triangulate.h"
 
 namespace {

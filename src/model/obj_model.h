@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "model/face.h"
-#include "model/float_array.h"
-#include "model/vec3.h"
+#include "obj/face.h"
+#include "load/float_array.h"
+#include "obj/vec3.h"
 
 class OBJModel {
 public:

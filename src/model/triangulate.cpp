@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "model/load_workers.h"
+#include "load/load_workers.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "model/face.h"
-#include "model/float_array.h"
-#include "model/vec3.h"
+#include "obj/face.h"
+#include "load/float_array.h"
+#include "obj/vec3.h"
 
 // The number of triangles the fan gives for these faces, out-of-range corners included.
 size_t countFanTriangles(const std::vector<Face>& faces);

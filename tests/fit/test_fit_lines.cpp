@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fit/fit_lines.h"
-#include "model/obj_parser.h"
+#include "obj/obj_parser.h"
 #include "support/viewer_session.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "gl/gl_context.h"
 #include "model/obj_model.h"
-#include "model/obj_parser.h"
+#include "obj/obj_parser.h"
 #include "shader/shader_program.h"
 #include "support/viewer_session.h"
 

@@ -280,7 +280,8 @@ public:
         for (const char* name : {"bin/obj_viewer_shader", "bin/obj_fit"})
             ::chmod(dir_.file(name).c_str(), 0755);
         for (const char* name : {"libexec", "share"})
-            ::symlink((tree.prefix() + "/" + name).c_str(), dir_.file(name).c_str());
+            if (::symlink((tree.prefix() + "/" + name).c_str(), dir_.file(name).c_str()) != 0)
+                ADD_FAILURE() << "cannot link " << dir_.file(name);
     }
     std::string launcher() const { return dir_.file("bin/obj_viewer_shader"); }
 

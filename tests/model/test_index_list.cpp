@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/face.h"
+#include "obj/face.h"
 
 namespace {
 

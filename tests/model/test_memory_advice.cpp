@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "model/memory_advice.h"
+#include "load/memory_advice.h"
 
 namespace {
 

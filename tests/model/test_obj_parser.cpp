@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "model/obj_numbers.h"
-#include "model/obj_parser.h"
+#include "obj/obj_numbers.h"
+#include "obj/obj_parser.h"
 #include "model/triangulate.h"
 #include "support/viewer_session.h"
 

@@ -9,7 +9,7 @@
 
 #include <cstddef>
 
-#include "model/obj_parser.h"
+#include "obj/obj_parser.h"
 
 // Parses what fd yields from its current position until its end into `lists`, which may already
 // hold entries, with `workers` threads (at least 1; the calling thread reads and also parses

@@ -1,5 +1,5 @@
 // IndexList: the out-of-line parts of the small index list.
-#include "model/index_list.h"
+#include "obj/index_list.h"
 
 #include <algorithm>
 #include <new>

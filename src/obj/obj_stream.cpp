@@ -1,5 +1,5 @@
 // Parsing an OBJ stream on several cores: one reading thread, parts parsed as they arrive.
-#include "model/obj_stream.h"
+#include "obj/obj_stream.h"
 
 #include <unistd.h>
 
@@ -12,10 +12,10 @@
 #include <mutex>
 #include <vector>
 
-#include "model/load_workers.h"
-#include "model/obj_lines.h"
-#include "model/obj_numbers.h"
-#include "model/obj_slices.h"
+#include "load/load_workers.h"
+#include "obj/obj_lines.h"
+#include "obj/obj_numbers.h"
+#include "obj/obj_slices.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "model/obj_numbers.h"
-#include "model/obj_parser.h"
+#include "obj/obj_numbers.h"
+#include "obj/obj_parser.h"
 
 // What a list has taken from the input so far, for guessing how large it will grow.
 struct ListGrowth {

@@ -23,8 +23,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/face.h"
-#include "model/vec3.h"
+#include "obj/face.h"
+#include "obj/vec3.h"
 
 // The four lists a parse appends to. They are not cleared first.
 struct ObjLists {

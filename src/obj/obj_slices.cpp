@@ -1,5 +1,5 @@
 // Slices of a regular OBJ file, parsed at once by worker threads and merged in file order.
-#include "model/obj_slices.h"
+#include "obj/obj_slices.h"
 
 #include <unistd.h>
 
@@ -11,14 +11,15 @@
 #include <memory>
 #include <vector>
 
-#include "model/load_workers.h"
-#include "model/memory_advice.h"
+#include "load/load_workers.h"
+#include "load/memory_advice.h"
+#include "obj/line_starts.h"
+#include "obj/obj_blocks.h"
 
 namespace {
 
 constexpr uint64_t kSlicedFromBytes = uint64_t(8) << 20;
 constexpr uint64_t kMinSliceBytes = uint64_t(4) << 20;
-constexpr size_t kScanBytes = size_t(64) << 10;
 
 // Parts are moved into the merged lists and freed a batch at a time, so that the memory of the
 // lists never holds much more than one copy: reserved pages are only taken when written, and
@@ -91,24 +92,6 @@ void rebaseRelativeIndices(SliceLists& slice, const size_t before[3]) {
 }
 
 }  // namespace
-
-bool lineStartFrom(int fd, uint64_t at, uint64_t size, uint64_t& start) {
-    std::unique_ptr<char[]> buffer(new char[kScanBytes]);
-    for (uint64_t p = at - 1; p < size;) {
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(kScanBytes, size - p));
-        const ssize_t got = ::pread(fd, buffer.get(), want, static_cast<off_t>(p));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) break;  // the file shrank
-        if (const void* lf = std::memchr(buffer.get(), '\n', static_cast<size_t>(got))) {
-            start = p + static_cast<uint64_t>(static_cast<const char*>(lf) - buffer.get()) + 1;
-            return true;
-        }
-        p += static_cast<uint64_t>(got);
-    }
-    start = size;
-    return true;
-}
 
 unsigned slicesFor(uint64_t size) {
     if (size < kSlicedFromBytes) return 1;

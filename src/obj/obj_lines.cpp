@@ -1,12 +1,12 @@
 // The OBJ parser's line dispatch: one switch on the keyword, a small reader for each kind of line.
-#include "model/obj_lines.h"
+#include "obj/obj_lines.h"
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 
-#include "model/memory_advice.h"
-#include "model/obj_numbers.h"
+#include "load/memory_advice.h"
+#include "obj/obj_numbers.h"
 
 namespace {
 

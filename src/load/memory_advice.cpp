@@ -1,11 +1,11 @@
 // Huge-page and prefault advice for large lists written once.
-#include "model/memory_advice.h"
+#include "load/memory_advice.h"
 
 #include <sys/mman.h>
 
 #include <cstdint>
 
-#include "model/load_workers.h"
+#include "load/load_workers.h"
 
 namespace {
 

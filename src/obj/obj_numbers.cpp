@@ -1,5 +1,5 @@
 // Reading the numbers of OBJ lines: the general paths that the inline fast paths fall back to.
-#include "model/obj_numbers.h"
+#include "obj/obj_numbers.h"
 
 #include <charconv>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // Worker threads for loading a model.
-#include "model/load_workers.h"
+#include "load/load_workers.h"
 
 #include <sched.h>
 
