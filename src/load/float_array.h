@@ -28,9 +28,3 @@ struct DefaultInitAllocator : std::allocator<T> {
 };
 
 using FloatArray = std::vector<float, DefaultInitAllocator<float>>;
-
-// Element-wise comparison with a plain list, as the tests write their expected arrays.
-inline bool operator==(const FloatArray& a, const std::vector<float>& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
-}
-inline bool operator==(const std::vector<float>& a, const FloatArray& b) { return b == a; }

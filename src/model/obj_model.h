@@ -16,7 +16,7 @@ public:
     std::vector<Vec3> normals;    // normals from vn lines, in file order
     std::vector<Vec3> texCoords;  // (u, v, 0) from vt lines; parsed, never drawn
     std::vector<Face> faces;      // faces from f lines, in file order
-    bool loaded = false;          // true once a parse has finished; never false again
+    bool loaded = false;          // true once a parse has finished, until release()
     GLuint vao = 0;               // vertex array: position at location 0, normal at location 1
     GLuint vbo = 0;               // buffer holding a copy of vertexData
     GLuint nbo = 0;               // buffer holding a copy of normalData
@@ -28,7 +28,7 @@ public:
     OBJModel(const OBJModel&) = delete;
     OBJModel& operator=(const OBJModel&) = delete;
 
-    // Deletes the vertex array and both buffers if setupBuffers made them; no GL call otherwise.
+    // Deletes the vertex array and both buffers if an upload made them; no GL call otherwise.
     ~OBJModel();
 
     // Reads the OBJ file at path (relative to the working directory), appending to the lists,
@@ -45,7 +45,9 @@ public:
     // then uploads both to new buffers recorded in a new vertex array, leaving no vertex array
     // bound and the array buffer binding on nbo. Meant to run once: a second call makes a second
     // set of GL objects and forgets the first. Returns what uploadTriangles returns; the
-    // triangulation throws std::bad_alloc when memory runs out (loadOBJ turns that into false).
+    // triangulation throws std::bad_alloc when memory runs out. loadOBJ takes the same two steps
+    // itself, with its report between them, so that a load that runs out of memory while it
+    // triangulates prints no report; this call is for lists filled some other way.
     bool setupBuffers();
 
     // The upload alone, of the arrays as they are. Then asks GL once for its errors: on any

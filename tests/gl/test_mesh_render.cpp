@@ -13,6 +13,7 @@
 #include "model/obj_model.h"
 #include "obj/obj_parser.h"
 #include "shader/shader_program.h"
+#include "support/float_arrays.h"
 #include "support/viewer_session.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/triangulate.h"
+#include "support/float_arrays.h"
 
 namespace {
 
