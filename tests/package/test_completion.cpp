@@ -21,8 +21,8 @@ const std::string kCompletions = std::string(SOURCE_DIR) + "/packaging/completio
 const std::string kAsk = R"sh(cd -- "$1" || exit 3
 source "$2" || exit 3
 shift 2
-spec="$(complete -p "$1")" || exit 3
-function="${spec##*-F }"
+registered="$(complete -p "$1")" || exit 3
+function="${registered##*-F }"
 function="${function%% *}"
 COMP_WORDS=("$@")
 COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
