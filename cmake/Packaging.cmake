@@ -6,9 +6,14 @@ set(PACKAGE_ID obj-viewer-shader)
 
 # Man pages carry the version and are compressed as Debian ships them (gzip -n: no name and
 # time stamp, so the same page gives the same package).
+# The viewer's page lists the programs and controls of src/ (cmake/ManualLists.cmake).
 foreach(page obj_viewer_shader obj_fit)
   set(page_source ${CMAKE_CURRENT_BINARY_DIR}/packaging/${page}.1)
-  configure_file(${PACKAGING_DIR}/${page}.1.in ${page_source} @ONLY)
+  if(page STREQUAL obj_viewer_shader)
+    configure_with_lists(packaging/${page}.1.in ${page_source})
+  else()
+    configure_file(${PACKAGING_DIR}/${page}.1.in ${page_source} @ONLY)
+  endif()
   add_custom_command(OUTPUT ${page_source}.gz
     COMMAND gzip -9 -n -f -k ${page_source}
     DEPENDS ${page_source}
