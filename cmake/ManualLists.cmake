@@ -13,10 +13,14 @@ add_custom_command(OUTPUT ${MANUAL_LISTS}
   DEPENDS manual_lists
   COMMENT "Listing the programs and controls for the launcher and the man page"
   VERBATIM)
+# One target writes the lists, so that two builds of it never run at once: a target that builds
+# a configure_with_lists OUTPUT must depend on it (add_dependencies).
+add_custom_target(manual_lists_run DEPENDS ${MANUAL_LISTS})
 
 # configure_with_lists(INPUT OUTPUT): configures INPUT (relative to the source folder) into
 # OUTPUT as configure_file(@ONLY) would, with the lists of manual_lists substituted at build
-# time and every other @VARIABLE@ now. OUTPUT is a custom command's: a target must depend on it.
+# time and every other @VARIABLE@ now. OUTPUT is a custom command's: the target that depends on it must also
+# depend on manual_lists_run.
 function(configure_with_lists input output)
   foreach(name IN LISTS MANUAL_LIST_NAMES)
     set(${name} "@${name}@")  # kept for the build step

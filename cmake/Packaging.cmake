@@ -21,6 +21,7 @@ foreach(page obj_viewer_shader obj_fit)
   list(APPEND MAN_PAGE_FILES ${page_source}.gz)
 endforeach()
 add_custom_target(man_pages ALL DEPENDS ${MAN_PAGE_FILES})
+add_dependencies(man_pages manual_lists_run)
 install(FILES ${MAN_PAGE_FILES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES ${PACKAGING_DIR}/${PACKAGE_ID}.desktop
