@@ -61,9 +61,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Wavefront OBJ mesh viewer with GLSL shade
 # line ends and writes an empty line as " .".
 set(CPACK_PACKAGE_DESCRIPTION [=[
 obj_viewer_shader opens one Wavefront OBJ model in an 800x600 window and draws
-it with one of five GLSL shader programs: Phong, Toon, Normal, Wireframe Style
-and Sky. The model is turned and zoomed with the mouse and can be drawn as a
-wireframe; the sky's height, sun elevation and intensity are set from the
+it with one of its GLSL shader programs, from Phong lighting to a sky, picked
+by the digit keys. The model is turned and zoomed with the mouse and can be
+drawn as a wireframe; the sky's height, sun elevation and intensity are set from the
 keyboard, and the colour they give is reported on the console, in Russian.
 
 obj_fit writes a copy of a model centred and scaled so that the viewer shows it
