@@ -63,8 +63,9 @@ set(CPACK_PACKAGE_DESCRIPTION [=[
 obj_viewer_shader opens one Wavefront OBJ model in an 800x600 window and draws
 it with one of its GLSL shader programs, from Phong lighting to a sky, picked
 by the digit keys. The model is turned and zoomed with the mouse and can be
-drawn as a wireframe; the sky's height, sun elevation and intensity are set from the
-keyboard, and the colour they give is reported on the console, in Russian.
+drawn as a wireframe; the sky's height, sun elevation and intensity are set
+from the keyboard, and the colour they give is reported on the console, in
+Russian.
 
 obj_fit writes a copy of a model centred and scaled so that the viewer shows it
 whole, and stands a Z-up model upright.]=])
