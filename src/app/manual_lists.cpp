@@ -25,15 +25,16 @@ constexpr size_t kLauncherKeyColumn = 21;
 
 // "five": the man page writes small counts as words.
 std::string englishCount(size_t n) {
-    static const char* const kWords[] = {"zero", "one", "two",   "three", "four",  "five", "six",
-                                         "seven", "eight", "nine", "ten", "eleven", "twelve"};
+    static const char* const kWords[] = {"zero",  "one",   "two",  "three", "four",
+                                         "five",  "six",   "seven", "eight", "nine",
+                                         "ten",   "eleven", "twelve"};
     return n < std::size(kWords) ? kWords[n] : std::to_string(n);
 }
 
 // "семь файлов": the launcher's --help counts the shader files in words, with the noun's form
 // that Russian gives the number.
 std::string russianFileCount(size_t n) {
-    static const char* const kWords[] = {"ноль", "один", "два", "три", "четыре", "пять",
+    static const char* const kWords[] = {"ноль",  "один", "два",    "три",    "четыре", "пять",
                                          "шесть", "семь", "восемь", "девять", "десять"};
     const std::string number = n < std::size(kWords) ? kWords[n] : std::to_string(n);
     const size_t lastTwo = n % 100, last = n % 10;
@@ -95,14 +96,16 @@ std::string manText(const std::vector<ManualLine>& lines) {
 // last one ended by `end`.
 std::string manFragmentsOf(const std::string& vertex, const std::string& end) {
     std::vector<std::string> fragments;
-    for (size_t i = 0; i < kShaderCount; ++i)
-        if (kShaderCatalogue[i].vertexPath == vertex)
-            fragments.push_back(std::string(kShaderCatalogue[i].fragmentPath) + " \" (" +
-                                std::to_string(i + 1) + ", " + plainName(kShaderCatalogue[i]) + ")");
+    for (size_t i = 0; i < kShaderCount; ++i) {
+        const ShaderPair& entry = kShaderCatalogue[i];
+        if (entry.vertexPath != vertex) continue;
+        fragments.push_back(std::string(entry.fragmentPath) + " \" (" + std::to_string(i + 1) + ", " +
+                            plainName(entry) + ")");
+    }
     std::string text;
     for (size_t i = 0; i < fragments.size(); ++i) {
-        const char* after = i + 1 == fragments.size() ? end.c_str() : i + 2 == fragments.size() ? " and" : ",";
-        text += "\n.IR " + fragments[i] + after + "\"";
+        const size_t left = fragments.size() - i - 1;
+        text += "\n.IR " + fragments[i] + (left == 0 ? end : left == 1 ? " and" : ",") + "\"";
     }
     return text;
 }
