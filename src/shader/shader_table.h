@@ -20,6 +20,7 @@ struct ShaderPair {
     const char* fragmentPath;
 };
 
+// New programs go after Sky: selecting position 4 previews the sky (app/controls.cpp).
 inline constexpr ShaderPair kShaderCatalogue[] = {
     {"Phong (освещение)", "Phong (классическое освещение)", "vertex_shader.glsl", "fragment_shader.glsl"},
     {"Toon (мультяшный)", "Toon (мультяшный)", "vertex_shader.glsl", "toon_fragment.glsl"},
