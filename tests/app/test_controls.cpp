@@ -152,7 +152,7 @@ TEST_F(Controls, unboundKeysDoNothing) {
     const State before = snapshot();
     // Neighbours of the bound keys, other letters in both cases, control codes, high bytes.
     const unsigned char keys[] = {'0', kPastTheDigits, 'a', 'q', 'Q', 'x', 'o', 'O', 'v', 'V', 'j',
-                                  'J', 'd', 'D', ' ', '\r', '\t', '\0', 26, 28, 127, 255};
+                                  'J', 'd', 'D', ' ', '\r', '\t', '\0', 1, 26, 28, 127, 255};
     for (unsigned char key : keys) {
         EXPECT_EQ(requests(applyKey(key, kAllPrograms)), "") << int(key);
         EXPECT_EQ(snapshot(), before) << int(key);
