@@ -32,6 +32,7 @@
 #include "bench_inputs.h"
 #include "bench_load.h"
 #include "bench_spawn.h"
+#include "shader/shader_table.h"
 #include "support/x_server.h"
 
 #ifndef BENCH_DATA_DIR
@@ -60,9 +61,6 @@ namespace {
 constexpr long long kTouchBytesPerTriangle = 210;
 constexpr int kLargeGrid = 2829;
 constexpr int kDefaultFrameGrid = 1414;
-constexpr int kPrograms = 5;
-constexpr const char* kProgramKeys = "12345";  // position 1 to 5 of the shader catalogue
-constexpr const char* kProgramNames[kPrograms] = {"Phong", "Toon", "Normal", "Wireframe", "Sky"};
 constexpr long long kOneLineBytes = 1000000000LL;
 constexpr long long kFacesOnlyCount = 20000000LL;
 constexpr long long kFaceBytes = 48;  // one Face in the model's face list
@@ -287,10 +285,21 @@ bool measureRow(const Options& o, const std::string& kind, int n, bool temporary
     return true;
 }
 
+// The digit key that selects entry `k` of the shader catalogue, when every program built.
+char programKey(size_t k) { return static_cast<char>('1' + k); }
+
+// Every program's key, in catalogue order: "12345".
+std::string programKeys() {
+    std::string keys;
+    for (size_t k = 0; k < kShaderCount; ++k) keys += programKey(k);
+    return keys;
+}
+
 // Each program's frame on one grid: the first after its key, and the next.
 struct FrameFigures {
     std::string label;
-    double first[kPrograms] = {-1, -1, -1, -1, -1}, again[kPrograms] = {-1, -1, -1, -1, -1};
+    std::vector<double> first = std::vector<double>(kShaderCount, -1);
+    std::vector<double> again = std::vector<double>(kShaderCount, -1);
 };
 
 FrameFigures measureFrames(const Options& o) {
@@ -301,9 +310,9 @@ FrameFigures measureFrames(const Options& o) {
     std::fprintf(stderr, "measuring the frames on %s\n", path.c_str());
     for (int run = 0; run < o.runs; ++run) {
         long long startNs = 0;
-        const Values v = runViewer(o, path, -1, kProgramKeys, startNs);
-        for (int k = 0; k < kPrograms; ++k) {
-            const std::string key(1, kProgramKeys[k]);
+        const Values v = runViewer(o, path, -1, programKeys(), startNs);
+        for (size_t k = 0; k < kShaderCount; ++k) {
+            const std::string key(1, programKey(k));
             keepBest(f.first[k], number(v, "key_" + key) * 1e-9);
             keepBest(f.again[k], number(v, "again_" + key) * 1e-9);
         }
@@ -551,8 +560,8 @@ void printFrameTable(const FrameFigures& f) {
                 "done)\n\n",
                 f.label.c_str());
     std::vector<Cells> lines;
-    for (int k = 0; k < kPrograms; ++k)
-        lines.push_back({std::string(1, kProgramKeys[k]) + " " + kProgramNames[k],
+    for (size_t k = 0; k < kShaderCount; ++k)
+        lines.push_back({std::string(1, programKey(k)) + " " + shortName(kShaderCatalogue[k]),
                          seconds(f.first[k]), seconds(f.again[k])});
     printTable({"key, program", "first frame after the key", "next frame"}, lines);
 }

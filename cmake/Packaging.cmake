@@ -6,9 +6,14 @@ set(PACKAGE_ID obj-viewer-shader)
 
 # Man pages carry the version and are compressed as Debian ships them (gzip -n: no name and
 # time stamp, so the same page gives the same package).
+# The viewer's page lists the programs and controls of src/ (cmake/ManualLists.cmake).
 foreach(page obj_viewer_shader obj_fit)
   set(page_source ${CMAKE_CURRENT_BINARY_DIR}/packaging/${page}.1)
-  configure_file(${PACKAGING_DIR}/${page}.1.in ${page_source} @ONLY)
+  if(page STREQUAL obj_viewer_shader)
+    configure_with_lists(packaging/${page}.1.in ${page_source})
+  else()
+    configure_file(${PACKAGING_DIR}/${page}.1.in ${page_source} @ONLY)
+  endif()
   add_custom_command(OUTPUT ${page_source}.gz
     COMMAND gzip -9 -n -f -k ${page_source}
     DEPENDS ${page_source}
@@ -16,6 +21,7 @@ foreach(page obj_viewer_shader obj_fit)
   list(APPEND MAN_PAGE_FILES ${page_source}.gz)
 endforeach()
 add_custom_target(man_pages ALL DEPENDS ${MAN_PAGE_FILES})
+add_dependencies(man_pages manual_lists_run)
 install(FILES ${MAN_PAGE_FILES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES ${PACKAGING_DIR}/${PACKAGE_ID}.desktop
@@ -55,10 +61,11 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Wavefront OBJ mesh viewer with GLSL shade
 # line ends and writes an empty line as " .".
 set(CPACK_PACKAGE_DESCRIPTION [=[
 obj_viewer_shader opens one Wavefront OBJ model in an 800x600 window and draws
-it with one of five GLSL shader programs: Phong, Toon, Normal, Wireframe Style
-and Sky. The model is turned and zoomed with the mouse and can be drawn as a
-wireframe; the sky's height, sun elevation and intensity are set from the
-keyboard, and the colour they give is reported on the console, in Russian.
+it with one of its GLSL shader programs, from Phong lighting to a sky, picked
+by the digit keys. The model is turned and zoomed with the mouse and can be
+drawn as a wireframe; the sky's height, sun elevation and intensity are set
+from the keyboard, and the colour they give is reported on the console, in
+Russian.
 
 obj_fit writes a copy of a model centred and scaled so that the viewer shows it
 whole, and stands a Z-up model upright.]=])

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Remakes the pictures in docs/ and the program's icon in packaging/icons/: the bundled torus
-# drawn by each of the five shader programs, once more by the first with wireframe on, and
-# the Normal picture as the icon. The real viewer runs on a private virtual X server and is
+# drawn by each shader program the viewer reports building, once more by the first with
+# wireframe on, and the Normal picture as the icon. A program added to the viewer's catalogue
+# gets its picture with no edit here. The real viewer runs on a private virtual X server and is
 # driven by real key presses; every picture is taken only after the viewer has reported the
 # change and the window shows a new frame.
 set -euo pipefail
@@ -57,14 +58,30 @@ make_icons() {
   done
 }
 
-# Phong is current at start, so it is taken last, when it differs from the frame before it.
-shoot 2 "Активирован шейдер: " toon
-shoot 3 "Активирован шейдер: " normal
-make_icons
-shoot 4 "Активирован шейдер: " wireframe-style
-shoot 5 "Активирован шейдер: " sky
-shoot 1 "Активирован шейдер: " phong
-shoot w "Wireframe: ВКЛ" phong-wireframe
+# The programs in the order their digit keys select them, as the viewer reported building
+# them; from the project's own files every one builds.
+mapfile -t programs < <(sed -n 's/^✓ Загружен: //p' "$session_work/out")
+[[ ${#programs[@]} -gt 0 ]] || fail "the viewer reported no shader program"
+
+# A program's picture is docs/NAME.png, NAME its display name without the gloss in
+# parentheses, in lower case, blanks as hyphens: "Wireframe Style" gives wireframe-style.
+picture_name() {
+  local name="${1%% (*}"
+  name="${name,,}"
+  echo "${name// /-}"
+}
+icon_picture=normal
+
+# The first program is current at start, so it is taken last, when it differs from the frame
+# before it.
+for ((key = 2; key <= ${#programs[@]}; ++key)); do
+  name="$(picture_name "${programs[key - 1]}")"
+  shoot "$key" "Активирован шейдер: " "$name"
+  [[ "$name" != "$icon_picture" ]] || make_icons
+done
+first="$(picture_name "${programs[0]}")"
+shoot 1 "Активирован шейдер: " "$first"
+shoot w "Wireframe: ВКЛ" "$first-wireframe"
 
 close_viewer key --clearmodifiers Escape
 [[ $viewer_status -eq 0 ]] || fail "the viewer ended with exit code $viewer_status"

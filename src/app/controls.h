@@ -25,8 +25,8 @@ struct KeyOutcome {
 };
 
 // One character key, as the key table in controls.cpp binds it. The digits from 1, one for each
-// catalogue entry, select shaderPrograms positions from 0 when that many programs built
-// (position 4 also previews the sky); w/W toggle wireframe; p/P preview the sky; h/H, e/E, i/I
+// entry of kShaderCatalogue (shader/shader_table.h), select shaderPrograms positions from 0
+// when that many programs built (position 4 also previews the sky); w/W toggle wireframe; p/P preview the sky; h/H, e/E, i/I
 // step the sky parameters down/up within their bounds; ESC quits. Other keys do nothing.
 KeyOutcome applyKey(unsigned char key, size_t programCount);
 
@@ -38,6 +38,21 @@ std::string keyLine(const KeyOutcome& outcome, const std::vector<std::string>& s
 // Prints the help text on standard output, each line ended by std::endl: the mouse buttons,
 // then the keys in the order of the key table, under their headings.
 void printHelp();
+
+// One line of the controls in a manual: the keys (or the mouse button) and what they do.
+struct ManualLine {
+    std::string keys;
+    std::string text;
+};
+
+// The controls as the launcher's --help lists them, in Russian, in the order of the key table:
+// the mouse buttons, the digits with the catalogue's short names ("1 2 3 4 5", "шейдер Phong,
+// Toon, ..."), then the other keys. The build writes them into the launcher.
+std::vector<ManualLine> launcherControls();
+
+// The controls as the man page lists them, in the same order: `keys` is a roff line (".BR w \",
+// \" W") or plain text, `text` the English description. The build writes them into the page.
+std::vector<ManualLine> manControls();
 
 // A button press or release: records whether the button is now held, and the pointer
 // position it needs later. The left button stores x and y, the right button only y (it zooms

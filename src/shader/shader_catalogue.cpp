@@ -6,6 +6,7 @@
 #include <new>
 
 #include "shader/shader_program.h"
+#include "shader/shader_table.h"
 
 namespace {
 
@@ -49,19 +50,7 @@ void init() {
     glEnable(GL_DEPTH_TEST);
     glClearColor(kClearColor[0], kClearColor[1], kClearColor[2], kClearColor[3]);
 
-    struct ShaderPair {
-        std::string name;
-        std::string vertexPath;
-        std::string fragmentPath;
-    };
-    const std::vector<ShaderPair> catalogue = {
-        {"Phong (освещение)", "vertex_shader.glsl", "fragment_shader.glsl"},
-        {"Toon (мультяшный)", "vertex_shader.glsl", "toon_fragment.glsl"},
-        {"Normal (нормали)", "vertex_shader.glsl", "normal_fragment.glsl"},
-        {"Wireframe Style", "vertex_shader.glsl", "wireframe_fragment.glsl"},
-        {"Sky (небо)", "sky_vertex.glsl", "sky.frag"},
-    };
-    buildPrograms(catalogue);
+    buildPrograms(kShaderCatalogue);
     if (shaderPrograms.empty()) {
         std::cerr << "Не удалось загрузить ни один шейдер!" << std::endl;
         std::exit(1);

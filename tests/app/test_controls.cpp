@@ -2,6 +2,8 @@
 // caller to do (print, preview the sky, redraw, quit). No GL context, no window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "app/controls.h"
 #include "app/interaction_state.h"
 #include "start_state.h"
+#include "support/catalogue.h"
 #include "support/console_text.h"
 
 namespace {
@@ -60,7 +63,11 @@ std::string requests(const KeyOutcome& out) {
     return s;
 }
 
-constexpr size_t kAllPrograms = 5;
+// Every program of the catalogue built.
+constexpr size_t kAllPrograms = kProgramCount;
+constexpr int kSky = static_cast<int>(kSkyEntry);
+// The digit after the last program's.
+constexpr unsigned char kPastTheDigits = digitKey(kProgramCount);
 
 class Controls : public ::testing::Test {
 protected:
@@ -144,8 +151,8 @@ TEST_F(Controls, escapeAsksToQuitAndChangesNothing) {
 TEST_F(Controls, unboundKeysDoNothing) {
     const State before = snapshot();
     // Neighbours of the bound keys, other letters in both cases, control codes, high bytes.
-    const unsigned char keys[] = {'0', '6', 'a', 'q', 'Q', 'x', 'o', 'O', 'v', 'V', 'j',
-                                  'J', 'd', 'D', ' ', '\r', '\t', '\0', 26, 28, 127, 255};
+    const unsigned char keys[] = {'0', kPastTheDigits, 'a', 'q', 'Q', 'x', 'o', 'O', 'v', 'V', 'j',
+                                  'J', 'd', 'D', ' ', '\r', '\t', '\0', 1, 26, 28, 127, 255};
     for (unsigned char key : keys) {
         EXPECT_EQ(requests(applyKey(key, kAllPrograms)), "") << int(key);
         EXPECT_EQ(snapshot(), before) << int(key);
@@ -176,13 +183,20 @@ TEST_P(DigitKeys, selectByPositionAmongThePrograms) {
 INSTANTIATE_TEST_SUITE_P(
     Presses, DigitKeys,
     ::testing::Values(
-        DigitPress{"OneSelectsFirst", 5, 2, '1', 0, "select redraw"},
-        DigitPress{"TwoSelectsSecond", 5, 0, '2', 1, "select redraw"},
-        DigitPress{"ThreeSelectsThird", 5, 0, '3', 2, "select redraw"},
-        DigitPress{"FourSelectsFourth", 5, 0, '4', 3, "select redraw"},
-        DigitPress{"FiveSelectsFifthAndPreviewsSky", 5, 0, '5', 4, "select preview redraw"},
-        DigitPress{"ReselectingCurrentStillReports", 5, 2, '3', 2, "select redraw"},
-        DigitPress{"ReselectingFifthPreviewsAgain", 5, 4, '5', 4, "select preview redraw"},
+        DigitPress{"OneSelectsFirst", kAllPrograms, 2, '1', 0, "select redraw"},
+        DigitPress{"TwoSelectsSecond", kAllPrograms, 0, '2', 1, "select redraw"},
+        DigitPress{"ThreeSelectsThird", kAllPrograms, 0, '3', 2, "select redraw"},
+        DigitPress{"FourSelectsFourth", kAllPrograms, 0, '4', 3, "select redraw"},
+        DigitPress{"FiveSelectsFifthAndPreviewsSky", kAllPrograms, 0, digitKey(kSkyEntry), kSky,
+                   "select preview redraw"},
+        DigitPress{"ReselectingCurrentStillReports", kAllPrograms, 2, '3', 2, "select redraw"},
+        DigitPress{"ReselectingFifthPreviewsAgain", kAllPrograms, kSky, digitKey(kSkyEntry), kSky,
+                   "select preview redraw"},
+        DigitPress{"LastDigitSelectsLast", kAllPrograms, 0, digitKey(kAllPrograms - 1),
+                   static_cast<int>(kAllPrograms - 1), kAllPrograms - 1 == kSkyEntry
+                   ? "select preview redraw" : "select redraw"},
+        DigitPress{"DigitPastTheCatalogueDoesNothingEvenWithMorePrograms", kAllPrograms + 1, 0,
+                   kPastTheDigits, 0, ""},
         DigitPress{"FourWithFourProgramsSelectsLast", 4, 0, '4', 3, "select redraw"},
         DigitPress{"FiveWithFourProgramsDoesNothing", 4, 2, '5', 2, ""},
         DigitPress{"TwoWithOneProgramDoesNothing", 1, 0, '2', 0, ""},
@@ -204,6 +218,64 @@ TEST_F(Controls, helpTextListsTheControlsByteForByte) {
     testing::internal::CaptureStdout();
     printHelp();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), console::kHelpText);
+}
+
+// The words of a manual's key column, split at blanks, slashes, commas and quotes: the keys it
+// names (and a roff macro or "to").
+std::vector<std::string> keyWords(const std::string& keys) {
+    std::vector<std::string> words(1);
+    for (char c : keys) {
+        if (c == ' ' || c == '/' || c == ',' || c == '"') {
+            if (!words.back().empty()) words.emplace_back();
+        } else {
+            words.back() += c;
+        }
+    }
+    if (words.back().empty()) words.pop_back();
+    return words;
+}
+
+bool namesKey(const std::vector<ManualLine>& lines, char key) {
+    for (const ManualLine& line : lines)
+        for (const std::string& word : keyWords(line.keys))
+            if (word == std::string(1, key)) return true;
+    return false;
+}
+
+// The launcher's --help and the man page are written from these lines at build time, so a
+// letter key bound without them would be missing from both: the man page names each letter,
+// the launcher's help each letter in one of its cases.
+TEST_F(Controls, manualsNameEveryBoundLetter) {
+    const std::vector<ManualLine> launcher = launcherControls(), man = manControls();
+    for (int key = 'A'; key <= 'z'; ++key) {
+        if (!std::isalpha(key) || requests(applyKey(key, kAllPrograms)).empty()) continue;
+        EXPECT_TRUE(namesKey(man, key)) << char(key);
+        EXPECT_TRUE(namesKey(launcher, key) || namesKey(launcher, std::toupper(key)) ||
+                    namesKey(launcher, std::tolower(key)))
+            << char(key);
+    }
+}
+
+// The digit lines of both manuals follow the catalogue: every digit and every program.
+TEST_F(Controls, manualsListEveryDigitWithItsProgram) {
+    std::string launcherKeys, launcherText = "шейдер ", manText =
+        "Select a shader program by its position among those that built:";
+    for (size_t i = 0; i < kProgramCount; ++i) {
+        const std::string name = kCatalogue[i].name, digit(1, digitKey(i));
+        launcherKeys += (i ? " " : "") + digit;
+        launcherText += (i ? ", " : "") + name.substr(0, name.find(' '));
+        manText += (i ? ", " : " ") + digit + " " + name.substr(0, name.find(" ("));
+    }
+    const std::vector<ManualLine> launcher = launcherControls(), man = manControls();
+    const auto digits = [](const ManualLine& line) { return line.keys.find('1') != std::string::npos; };
+    const auto launcherLine = std::find_if(launcher.begin(), launcher.end(), digits);
+    const auto manLine = std::find_if(man.begin(), man.end(), digits);
+    ASSERT_NE(launcherLine, launcher.end());
+    ASSERT_NE(manLine, man.end());
+    EXPECT_EQ(launcherLine->keys, launcherKeys);
+    EXPECT_EQ(launcherLine->text, launcherText);
+    EXPECT_EQ(manLine->keys, ".BR 1 \" to \" " + std::string(1, digitKey(kProgramCount - 1)));
+    EXPECT_EQ(manLine->text, manText + ".");
 }
 
 struct ButtonEvent {

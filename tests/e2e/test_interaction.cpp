@@ -129,8 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeySequence{"heightStopsAtZeroAndRisesAgain", {}, "hhhhhhhhhhhH"},
         KeySequence{"elevationStepsAndIntensityStopsAtOne", {}, "eEiIIIIII"},
         KeySequence{"intensityAndElevationStopAtZero", {}, "iiiiiiiiiiiiiiii" "eeeeeeeeeee"},
-        KeySequence{"skyMissingLeavesKeyFiveIdle", {"sky.frag"}, "5431p"},
-        KeySequence{"onlySkyBuiltIsKeyOne", {"vertex_shader.glsl"}, "23451p"}),
+        KeySequence{"skyMissingLeavesKeyFiveIdle", {kSkyFragmentFile}, "5431p"},
+        KeySequence{"onlySkyBuiltIsKeyOne", {kSharedVertexFile}, "23451p"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 constexpr Milliseconds kPictureTimeout(15000);

@@ -218,8 +218,8 @@ TEST_P(Catalogue, reportsWhatBuiltAndStartsWithTheFirstProgramThatDid) {
 INSTANTIATE_TEST_SUITE_P(
     Startup, Catalogue,
     ::testing::Values(
-        MissingShaders{"skyFragmentMissing", {"sky.frag"}},
-        MissingShaders{"sharedVertexShaderMissing", {"vertex_shader.glsl"}},
+        MissingShaders{"skyFragmentMissing", {kSkyFragmentFile}},
+        MissingShaders{"sharedVertexShaderMissing", {kSharedVertexFile}},
         MissingShaders{"noShaderFiles", kShaderFiles}),
     [](const auto& row) { return std::string(row.param.name); });
 

@@ -13,6 +13,7 @@
 #include "model/obj_model.h"
 #include "obj/obj_parser.h"
 #include "shader/shader_program.h"
+#include "support/catalogue.h"
 #include "support/float_arrays.h"
 #include "support/viewer_session.h"
 
@@ -60,8 +61,8 @@ protected:
     void SetUp() override {
         ASSERT_GL_CONTEXT();
         StreamCapture err(std::cerr);
-        program_ = createShaderProgram(std::string(SHADER_DIR) + "/vertex_shader.glsl",
-                                       std::string(SHADER_DIR) + "/fragment_shader.glsl");
+        program_ = createShaderProgram(std::string(SHADER_DIR) + "/" + kSharedVertexFile,
+                                       std::string(SHADER_DIR) + "/" + kPhongFragmentFile);
         ASSERT_NE(program_, 0u) << err.text();
         glUseProgram(program_);
     }

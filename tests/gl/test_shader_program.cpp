@@ -364,12 +364,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CatalogueInit,
     testing::Values(
         CatalogueCase{"everyFile", {}, {}, allPrograms(), ""},
-        CatalogueCase{"skyFragmentMissing", {"sky.frag"}, {}, programsWithout({"sky.frag"}),
-                      openFailures({"sky.frag"})},
-        CatalogueCase{"sharedVertexStageMissing", {"vertex_shader.glsl"}, {},
-                      programsWithout({"vertex_shader.glsl"}), openFailures({"vertex_shader.glsl"})},
-        CatalogueCase{"toonFragmentEmptyFailsSilently", {}, {"toon_fragment.glsl"},
-                      programsWithout({"toon_fragment.glsl"}), ""}),
+        CatalogueCase{"skyFragmentMissing", {kSkyFragmentFile}, {}, programsWithout({kSkyFragmentFile}),
+                      openFailures({kSkyFragmentFile})},
+        CatalogueCase{"sharedVertexStageMissing", {kSharedVertexFile}, {},
+                      programsWithout({kSharedVertexFile}), openFailures({kSharedVertexFile})},
+        CatalogueCase{"toonFragmentEmptyFailsSilently", {}, {kToonFragmentFile},
+                      programsWithout({kToonFragmentFile}), ""}),
     [](const testing::TestParamInfo<CatalogueCase>& param) { return std::string(param.param.name); });
 
 // init ends the process when nothing builds, so this one runs the real viewer.

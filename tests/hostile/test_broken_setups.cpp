@@ -230,46 +230,46 @@ struct BrokenShaders {
 };
 void PrintTo(const BrokenShaders& c, std::ostream* os) { *os << c.name; }
 
-const std::vector<std::string> kAllButSky = programsWithout({"sky.frag"});
+const std::vector<std::string> kAllButSky = programsWithout({kSkyFragmentFile});
 
 const BrokenShaders kBrokenShaders[] = {
-    {"skyFragmentMissing", [](const TempDir& dir) { dir.remove("sky.frag"); }, false, kAllButSky,
-     openFailures({"sky.frag"})},
-    {"skyFragmentEmpty", [](const TempDir& dir) { dir.write("sky.frag", ""); }, false, kAllButSky,
+    {"skyFragmentMissing", [](const TempDir& dir) { dir.remove(kSkyFragmentFile); }, false, kAllButSky,
+     openFailures({kSkyFragmentFile})},
+    {"skyFragmentEmpty", [](const TempDir& dir) { dir.write(kSkyFragmentFile, ""); }, false, kAllButSky,
      ""},
-    {"skyFragmentIsADirectory", [](const TempDir& dir) { makeDirectory(dir, "sky.frag"); }, false,
-     kAllButSky, openFailures({"sky.frag"})},
+    {"skyFragmentIsADirectory", [](const TempDir& dir) { makeDirectory(dir, kSkyFragmentFile); }, false,
+     kAllButSky, openFailures({kSkyFragmentFile})},
     // Opened without blocking and refused: reading them would wait for a writer, or forever.
     {"skyFragmentIsAFifo",
      [](const TempDir& dir) {
-         dir.remove("sky.frag");
-         ASSERT_EQ(::mkfifo(dir.file("sky.frag").c_str(), 0644), 0);
+         dir.remove(kSkyFragmentFile);
+         ASSERT_EQ(::mkfifo(dir.file(kSkyFragmentFile).c_str(), 0644), 0);
      },
-     false, kAllButSky, openFailures({"sky.frag"})},
+     false, kAllButSky, openFailures({kSkyFragmentFile})},
     {"skyFragmentIsACharacterDevice",
      [](const TempDir& dir) {
-         dir.remove("sky.frag");
-         ASSERT_EQ(::symlink("/dev/zero", dir.file("sky.frag").c_str()), 0);
+         dir.remove(kSkyFragmentFile);
+         ASSERT_EQ(::symlink("/dev/zero", dir.file(kSkyFragmentFile).c_str()), 0);
      },
-     false, kAllButSky, openFailures({"sky.frag"})},
-    {"skyFragmentIsASocket", [](const TempDir& dir) { makeSocket(dir, "sky.frag"); }, false,
-     kAllButSky, openFailures({"sky.frag"})},
+     false, kAllButSky, openFailures({kSkyFragmentFile})},
+    {"skyFragmentIsASocket", [](const TempDir& dir) { makeSocket(dir, kSkyFragmentFile); }, false,
+     kAllButSky, openFailures({kSkyFragmentFile})},
     {"skyFragmentWithoutReadPermission",
-     [](const TempDir& dir) { makeUnreadable(dir, "sky.frag"); }, true, kAllButSky,
-     openFailures({"sky.frag"})},
+     [](const TempDir& dir) { makeUnreadable(dir, kSkyFragmentFile); }, true, kAllButSky,
+     openFailures({kSkyFragmentFile})},
     {"skyFragmentIsNotGlsl",
-     [](const TempDir& dir) { dir.write("sky.frag", "Это не шейдер, а письмо.\n{ return; }\n"); },
+     [](const TempDir& dir) { dir.write(kSkyFragmentFile, "Это не шейдер, а письмо.\n{ return; }\n"); },
      false, kAllButSky, "Ошибка компиляции шейдера:\n", true},
     {"skyFragmentPaddedPastTenMegabytes",
      [](const TempDir& dir) {
-         dir.write("sky.frag", shaderSource("sky.frag") + "\n// " +
+         dir.write(kSkyFragmentFile, shaderSource(kSkyFragmentFile) + "\n// " +
                                    std::string((10 << 20) + 1, 'x') + "\n/*\n" +
                                    std::string(1 << 20, '\n') + "*/\n");
      },
      false, kAllBuilt, ""},
     {"sharedVertexStageIsADirectory",
-     [](const TempDir& dir) { makeDirectory(dir, "vertex_shader.glsl"); }, false,
-     programsWithout({"vertex_shader.glsl"}), openFailures({"vertex_shader.glsl"})},
+     [](const TempDir& dir) { makeDirectory(dir, kSharedVertexFile); }, false,
+     programsWithout({kSharedVertexFile}), openFailures({kSharedVertexFile})},
     {"everyFileEmpty",
      [](const TempDir& dir) {
          for (const std::string& name : kShaderFiles) dir.write(name, "");
@@ -479,7 +479,7 @@ TEST(MemoryLimits, shaderFileLargerThanTheMemoryLeftEndsTheStartUp) {
     const size_t base = peakAddressSpace(viewer, "model.obj");
     ASSERT_GT(base, 0u);
     // Sparse: it takes no disk, and a read of it would give 8 GB of zeros.
-    ASSERT_EQ(::truncate(viewer.workDir().file("sky.frag").c_str(), off_t(8) << 30), 0);
+    ASSERT_EQ(::truncate(viewer.workDir().file(kSkyFragmentFile).c_str(), off_t(8) << 30), 0);
     const Outcome o =
         runViewer(viewer, underAddressLimit(base + (size_t(512) << 10)), {"model.obj"}, false);
     EXPECT_EQ(o.exitCode, 1) << o.out << o.err;

@@ -565,15 +565,16 @@ TEST_F(Launcher, copyShadersWritesTheSevenFilesAndNeverOverwrites) {
             << file;
     }
     ASSERT_EQ(::mkdir(home.file("mine").c_str(), 0755), 0);
-    home.write("mine/sky.frag", "my own sky");
+    const std::string mineSky = std::string("mine/") + kSkyFragmentFile;
+    home.write(mineSky, "my own sky");
     const CommandResult refused = run({"--copy-shaders", home.file("mine")});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(refused.out, "");
-    EXPECT_EQ(refused.err, "obj_viewer_shader: '" + home.file("mine/sky.frag") +
+    EXPECT_EQ(refused.err, "obj_viewer_shader: '" + home.file(mineSky) +
                                "' уже есть: шейдеры не скопированы, ничего не изменено\n");
-    EXPECT_EQ(readFile(home.file("mine/sky.frag")), "my own sky");
+    EXPECT_EQ(readFile(home.file(mineSky)), "my own sky");
     for (const std::string& file : kShaderFiles) {
-        if (file != "sky.frag") {
+        if (file != kSkyFragmentFile) {
             EXPECT_FALSE(readFile(home.file("mine/" + file))) << file;
         }
     }
@@ -585,7 +586,8 @@ TEST_F(Launcher, ownShadersFolderIsUsedAndReportsMissingFilesWithTheProgramsLine
     TempDir home;
     home.write("cube.obj", console::kCube);
     ASSERT_EQ(run({"--copy-shaders", home.file("mine")}).exitCode, 0);
-    home.write("mine/sky.frag",
+    const std::string mineSky = std::string("mine/") + kSkyFragmentFile;
+    home.write(mineSky,
                "#version 330 core\nout vec4 FragColor;\nvoid main() { FragColor = vec4(1.0, 0.0, 1.0, 1.0); }\n");
     ViewerSession r;
     start(r, {"--shaders", "mine", "cube.obj"}, home.path(), "");
@@ -596,11 +598,11 @@ TEST_F(Launcher, ownShadersFolderIsUsedAndReportsMissingFilesWithTheProgramsLine
     }));
     escape(r);
 
-    home.remove("mine/sky.frag");
+    home.remove(mineSky);
     ViewerSession missing;
     start(missing, {"--shaders", home.file("mine"), "cube.obj"}, home.path(), "");
     escape(missing);
-    EXPECT_NE(missing.process().err().find("Не удалось открыть файл шейдера: sky.frag\n"), std::string::npos)
+    EXPECT_NE(missing.process().err().find(openFailures({kSkyFragmentFile})), std::string::npos)
         << missing.process().err();
     EXPECT_NE(missing.process().out().find("✗ Ошибка: Sky (небо)\n"), std::string::npos)
         << missing.process().out();

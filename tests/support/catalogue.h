@@ -1,5 +1,7 @@
 // The shader catalogue as the tests expect it, in one table, and the console text init prints
-// about it. A program the viewer gains is one row here; every expectation below follows.
+// about it. A program the viewer gains is one row here; every expectation below follows. The
+// table is the tests' own, not src/shader/shader_table.h, so that a row changed there by mistake
+// fails a test. Tests name the count, the digit keys and the shader files only through here.
 #pragma once
 
 #include <algorithm>
@@ -23,6 +25,20 @@ inline constexpr CatalogueEntry kCatalogue[] = {
     {"Wireframe Style", "vertex_shader.glsl", "wireframe_fragment.glsl", "Wireframe"},
     {"Sky (небо)", "sky_vertex.glsl", "sky.frag", "Sky (небо)"},
 };
+
+inline constexpr size_t kProgramCount = std::size(kCatalogue);
+
+// The entries and files the tests single out, by their place in the table.
+inline constexpr size_t kSkyEntry = 4;  // selecting the program at this position previews the sky
+inline constexpr const char* kSharedVertexFile = kCatalogue[0].vertexFile;  // all but Sky's
+inline constexpr const char* kPhongFragmentFile = kCatalogue[0].fragmentFile;
+inline constexpr const char* kToonFragmentFile = kCatalogue[1].fragmentFile;
+inline constexpr const char* kSkyFragmentFile = kCatalogue[kSkyEntry].fragmentFile;
+
+// The digit key that selects the program at `position` (from 0) among those that built.
+inline constexpr unsigned char digitKey(size_t position) {
+    return static_cast<unsigned char>('1' + position);
+}
 
 inline constexpr const char* kOpenFailed = "Не удалось открыть файл шейдера: ";
 inline constexpr const char* kNoneBuilt = "Не удалось загрузить ни один шейдер!\n";
@@ -75,7 +91,7 @@ inline std::string catalogueReport(const std::vector<std::string>& built) {
 // The help text's lines for the digit keys, one for each entry.
 inline std::string digitKeyHelp() {
     std::string help;
-    for (size_t i = 0; i < std::size(kCatalogue); ++i)
-        help += "  - " + std::to_string(i + 1) + ": " + kCatalogue[i].helpLine + "\n";
+    for (size_t i = 0; i < kProgramCount; ++i)
+        help += "  - " + std::string(1, digitKey(i)) + ": " + kCatalogue[i].helpLine + "\n";
     return help;
 }
