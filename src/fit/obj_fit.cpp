@@ -9,6 +9,7 @@
 #include "app/standard_descriptors.h"
 #include "fit/fit_cleanup.h"
 #include "fit/fit_files.h"
+#include "load/memory_advice.h"
 
 namespace {
 
@@ -72,6 +73,9 @@ int main(int argc, char** argv) {
     // Read-only, so that a write to a closed standard output still fails as it would have,
     // while the files opened below never take its place.
     holdClosedStandardDescriptors(O_RDONLY);
+    // Eight threads would otherwise reserve 64 MiB of address space each for their own malloc
+    // arenas, which under an address-space limit (ulimit -v) fails the fitting for nothing.
+    shareAllocatorArenas();
     fit::installSignalCleanup();
     Options options;
     try {
