@@ -170,15 +170,35 @@ bool measure(const Input& input, const std::vector<off_t>& starts, Bounds& bound
 
 // The rewritten text on its way from the workers to the writing thread: worker w of n hands
 // over the parts w, w + n, w + 2n, ..., each in one piece or, when its text grows large, in
-// several, through a slot of its own; the writing thread takes them in part order. The first
+// several, through a slot of its own; the writing thread takes them in part order. The number
+// of workers is known only once their threads have been started, and each waits for it. With
+// no worker thread at all, the one thread rewrites and writes each piece itself. The first
 // failure of anyone stops everyone.
 class Relay {
 public:
-    explicit Relay(unsigned workers) : slots_(workers) {}
+    explicit Relay(unsigned mostWorkers) : slots_(mostWorkers) {}
+
+    // How many workers there are: from 1 to the most given, or 0 for pieces written straight
+    // to `output` by the thread that puts them.
+    void setWorkers(unsigned workers, Output& output) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        workers_ = workers;
+        if (workers == 0) direct_ = &output;
+        known_ = true;
+        started_.notify_all();
+    }
+
+    // A worker: waits until setWorkers was called (or the fitting failed) and returns the number.
+    unsigned waitForWorkers() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        started_.wait(lock, [&] { return known_ || failure_.failed(); });
+        return workers_;
+    }
 
     // Worker w: waits until its slot is free, then hands over `text` as the next piece of
     // `part`, the last one when `partEnds`; `text` gets the slot's spent buffer, emptied.
     void put(unsigned w, size_t part, bool partEnds, std::string& text) {
+        if (direct_) return writeDirectly(text);
         Slot& slot = slots_[w];
         std::unique_lock<std::mutex> lock(mutex_);
         slot.changed.wait(lock, [&] { return !slot.ready || failure_.failed(); });
@@ -194,7 +214,7 @@ public:
     // The writing thread: waits for the next piece of `part` and swaps it into `text` (which
     // should be empty). False when the fitting failed meanwhile.
     bool take(size_t part, std::string& text, bool& partEnds) {
-        Slot& slot = slots_[part % slots_.size()];
+        Slot& slot = slots_[part % workers_];
         std::unique_lock<std::mutex> lock(mutex_);
         slot.changed.wait(lock, [&] { return (slot.ready && slot.part == part) || failure_.failed(); });
         if (failure_.failed()) return false;
@@ -209,11 +229,20 @@ public:
         failure_.set(f);
         std::lock_guard<std::mutex> lock(mutex_);
         for (Slot& slot : slots_) slot.changed.notify_all();
+        started_.notify_all();
     }
     bool failed() const { return failure_.failed(); }
     const Failure& failure() const { return failure_.failure(); }
 
 private:
+    void writeDirectly(std::string& text) {
+        direct_->buffer().swap(text);
+        Failure writeFailure;
+        const bool written = direct_->flush(writeFailure);
+        direct_->buffer().swap(text);
+        if (!written) fail(writeFailure);
+    }
+
     // Each slot has its own condition, so that a handover wakes only the two threads it
     // concerns, not every worker.
     struct Slot {
@@ -225,6 +254,10 @@ private:
     };
     std::vector<Slot> slots_;
     std::mutex mutex_;
+    std::condition_variable started_;
+    unsigned workers_ = 0;
+    bool known_ = false;
+    Output* direct_ = nullptr;
     SharedFailure failure_;
 };
 
@@ -284,22 +317,30 @@ void writeParts(size_t parts, Relay& relay, Output& output) {
 
 bool rewrite(const Input& input, const std::vector<off_t>& starts, const Placement& placement,
              Output& output, Failure& failure) {
-    const unsigned n = workerCount(starts.size());
-    Relay relay(n);
-    // Each worker owns a fixed share of the parts, so one that cannot be started (the system's
-    // limit on threads) fails the fitting; those already started are still joined below.
+    const unsigned most = workerCount(starts.size());
+    Relay relay(most);
+    // Threads that cannot be started (the system's limit on threads, or no memory left for a
+    // stack) leave their shares to those that could; with none, this thread does it all.
     std::vector<std::thread> workers;
+    const auto work = [&](unsigned w) {
+        const unsigned n = relay.waitForWorkers();
+        if (n > 0) rewriteShare(input, starts, placement, w, n, relay);
+    };
     try {
-        workers.reserve(n);
-        for (unsigned w = 0; w < n && !relay.failed(); ++w) {
+        workers.reserve(most);
+        for (unsigned w = 0; w < most; ++w) {
             try {
-                workers.emplace_back(rewriteShare, std::cref(input), std::cref(starts),
-                                     std::cref(placement), w, n, std::ref(relay));
-            } catch (const std::system_error& e) {
-                relay.fail({input.name(), "не удаётся запустить поток", e.code().value()});
+                workers.emplace_back(work, w);
+            } catch (const std::system_error&) {
+                break;
+            } catch (const std::bad_alloc&) {
+                break;
             }
         }
-        writeParts(starts.size(), relay, output);
+        const unsigned started = static_cast<unsigned>(workers.size());
+        relay.setWorkers(started, output);
+        if (started == 0) rewriteShare(input, starts, placement, 0, 1, relay);
+        else writeParts(starts.size(), relay, output);
     } catch (const std::bad_alloc&) {
         relay.fail(outOfMemory(input.name()));
     }

@@ -178,7 +178,6 @@ struct FailureCase {
     std::string errStart;           // the start of the one error line, "@" for the folder
     std::string errHas;
     Setup setup = Setup::plain;
-    std::string errStartOr = {};    // another start that is as right, when there is one
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -248,9 +247,7 @@ TEST_P(Failing, reportsOneLineAndLeavesNoPartialOutput) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");
     const std::string start = withFolder(c.errStart, dir.path());
-    const std::string otherStart = withFolder(c.errStartOr, dir.path());
-    EXPECT_TRUE(r.err.rfind(start, 0) == 0 || (!c.errStartOr.empty() && r.err.rfind(otherStart, 0) == 0))
-        << r.err;
+    EXPECT_EQ(r.err.rfind(start, 0), 0u) << r.err;
     EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(r.err.back(), '\n');
@@ -275,11 +272,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"noTemporaryFolderForAPipe", {"-", "@/old.obj"},
                     "obj_fit: '@/no such folder': не удаётся создать временный файл: ",
                     "No such file", Setup::noTmpDir},
-        // Which runs out first, the memory for a buffer or for a worker thread's stack, depends
-        // on how far the tool had come when the limit was set.
         FailureCase{"outOfMemory", {"@/fifo", "@/old.obj"},
-                    "obj_fit: '@/fifo': недостаточно памяти\n", "", Setup::memoryHeld,
-                    "obj_fit: '@/fifo': не удаётся запустить поток: "},
+                    "obj_fit: '@/fifo': недостаточно памяти\n", "", Setup::memoryHeld},
         FailureCase{"fileSizeLimit", {"@/in.obj", "@/old.obj"},
                     "obj_fit: '@/old.obj': не удаётся записать: ", "File too large",
                     Setup::fileSizeLimit},

@@ -1,7 +1,9 @@
-// obj_fit when the system will not start another thread, or memory runs out in one: the fitting
-// ends with its one line, neither std::terminate nor a partial copy. pthread_create is replaced
-// in this executable (the C++ runtime's threads start through it) and refuses while
-// `refuseThreads` is set; operator new is replaced and refuses one chosen large allocation.
+// obj_fit when the system will not start another thread, or memory runs out in one: the threads
+// that could start do the work of those that could not, and memory running out ends the fitting
+// with its one line, neither std::terminate nor a partial copy. pthread_create is replaced in
+// this executable (the C++ runtime's threads start through it) and refuses once
+// `threadsAllowed` threads were started; operator new is replaced and refuses one chosen large
+// allocation.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -22,7 +24,8 @@
 #include "support/viewer_session.h"
 
 namespace {
-bool refuseThreads = false;
+constexpr int kAnyNumber = -1;
+std::atomic<int> threadsAllowed{kAnyNumber};
 
 // Allocations of at least this size (the tool's read buffers and the text that fills one) are
 // counted while `countLarge` is set, and the one numbered `refusedLarge` throws std::bad_alloc.
@@ -38,7 +41,10 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr,
                               void* (*start)(void*), void* arg) {
     using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
     static const auto real = reinterpret_cast<Create>(::dlsym(RTLD_NEXT, "pthread_create"));
-    if (refuseThreads) return EAGAIN;
+    if (threadsAllowed != kAnyNumber && threadsAllowed-- <= 0) {
+        threadsAllowed = 0;
+        return EAGAIN;
+    }
     return real(thread, attr, start, arg);
 }
 #endif
@@ -56,7 +62,8 @@ void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
-TEST(ObjFitThreads, aWorkerThatCannotStartEndsTheFittingWithItsLine) {
+// However few threads the system will start, none at all included, the copy is the same.
+TEST(ObjFitThreads, threadsThatCannotStartLeaveTheirShareToTheOthers) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer keeps pthread_create for itself";
 #endif
@@ -65,23 +72,22 @@ TEST(ObjFitThreads, aWorkerThatCannotStartEndsTheFittingWithItsLine) {
     for (int i = 0; i < 200; ++i) model += "v " + std::to_string(i) + " 1 2\nf 1 2 3\n";
     dir.write("in.obj", model);
     constexpr size_t kPartBytes = 64;  // many parts, so several workers are wanted
-
     fit::Failure failure;
-    refuseThreads = true;
-    const bool fitted = fit::fitFile(dir.file("in.obj"), dir.file("out.obj"), fit::UpAxis::y,
-                                     failure, kPartBytes);
-    refuseThreads = false;
-    EXPECT_FALSE(fitted);
-    EXPECT_EQ(fit::failureMessage(failure),
-              "obj_fit: '" + dir.file("in.obj") + "': не удаётся запустить поток: " +
-                  std::strerror(EAGAIN));
-    struct stat status {};
-    EXPECT_NE(::stat(dir.file("out.obj").c_str(), &status), 0) << "a partial copy was left";
-
-    // With threads to be had, the same file fits.
-    ASSERT_TRUE(fit::fitFile(dir.file("in.obj"), dir.file("out.obj"), fit::UpAxis::y, failure,
+    ASSERT_TRUE(fit::fitFile(dir.file("in.obj"), dir.file("all.obj"), fit::UpAxis::y, failure,
                              kPartBytes))
         << fit::failureMessage(failure);
+    const std::optional<std::string> withAll = readFile(dir.file("all.obj"));
+    ASSERT_TRUE(withAll);
+    // Measuring takes up to seven threads first, so 9 leaves the rewriting two.
+    for (int allowed : {0, 1, 3, 9}) {
+        SCOPED_TRACE(std::to_string(allowed) + " threads allowed");
+        threadsAllowed = allowed;
+        const bool fitted = fit::fitFile(dir.file("in.obj"), dir.file("out.obj"), fit::UpAxis::y,
+                                         failure, kPartBytes);
+        threadsAllowed = kAnyNumber;
+        ASSERT_TRUE(fitted) << fit::failureMessage(failure);
+        EXPECT_EQ(readFile(dir.file("out.obj")), withAll);
+    }
 }
 
 // Memory that runs out at any of the fitting's large allocations, in whichever thread, on the
