@@ -48,9 +48,11 @@ struct ObjLists {
         f(faces);
     }
 
-    // Calls f on each list of `a` with the same list of `b`.
-    template <typename F>
-    static void forEachPair(const ObjLists& a, const ObjLists& b, F&& f) {
+    // Calls f on each list of `a` with the list of the same name of `b`. Either may be any
+    // holder of lists under these names, of other entry types too (a test's expectations, a
+    // second reading of the text), so that code comparing lists compares every one of them.
+    template <typename A, typename B, typename F>
+    static void forEachPair(A&& a, B&& b, F&& f) {
         f(a.vertices, b.vertices);
         f(a.normals, b.normals);
         f(a.texCoords, b.texCoords);
