@@ -555,10 +555,11 @@ TEST_F(ObjFile, streamsGiveTheListsOfTheOneThreadParse) {
     mixed += "f -4 -3 -2 -1";
     std::vector<std::pair<std::string, std::string>> texts = {
         {"mixed", mixed}, {"empty", ""}, {"mark alone", "\xEF\xBB\xBF"}, {"part of a mark", "\xEF\xBB"}};
-    for (const char* corpus : {"cornell_box.obj", "box_longline.obj", "bom_utf8.obj",
-                               "box_without_lineending.obj", "bare_cr.obj"})
+    for (const char* corpus : {"tinyobjloader_cornell_box.obj", "assimp_box_longline.obj",
+                               "synthetic_bom_utf8.obj", "assimp_box_without_lineending.obj",
+                               "synthetic_bare_cr.obj"})
         texts.emplace_back(corpus,
-                           readFile(std::string(TEST_DATA_DIR) + "/obj/" + corpus).value_or(""));
+                           readFile(std::string(OBJ_FIXTURE_DIR) + "/" + corpus).value_or(""));
     for (const auto& [name, text] : texts) {
         Model want;
         want.vertices = {Vec3(9, 9, 9)};  // entries the lists hold already
@@ -622,7 +623,8 @@ TEST_F(ObjFile, wordsOverTheLimitReadAlikeWhereverTheFileIsCut) {
     }
 }
 
-// Files from the test folders of other OBJ parsers: real-world shapes of the format.
+// Files from the test folders of other OBJ parsers, among the fuzz seeds: real-world shapes of
+// the format.
 TEST(ObjCorpus, realWorldFilesGiveTheirStatementCounts) {
     struct Case {
         const char* file;
@@ -630,32 +632,32 @@ TEST(ObjCorpus, realWorldFilesGiveTheirStatementCounts) {
     };
     const std::vector<Case> cases = {
         // Blocks of v lines each followed by "f -4 -3 -2 -1".
-        {"cornell_box.obj", 76, 0, 0, 18, 36},
+        {"tinyobjloader_cornell_box.obj", 76, 0, 0, 18, 36},
         // nan, -nan, inf and 1.#IND; an indented, commented-out face.
-        {"test-nan.obj", 76, 0, 0, 18, 36},
+        {"tinyobjloader_test-nan.obj", 76, 0, 0, 18, 36},
         // CR LF, negative indices, l and p lines.
-        {"primitives.obj", 8, 0, 0, 2, 4},
+        {"rapidobj_primitives.obj", 8, 0, 0, 2, 4},
         // One face of 936 corners on a 1874-byte line.
-        {"box_longline.obj", 8, 0, 0, 6, 944},
-        {"box_without_lineending.obj", 8, 0, 0, 6, 12},
-        {"bom_utf8.obj", 3, 0, 0, 1, 1},
-        {"inline_comments.obj", 3, 0, 0, 1, 1},
-        {"nul_in_comment.obj", 3, 0, 0, 1, 1},
+        {"assimp_box_longline.obj", 8, 0, 0, 6, 944},
+        {"assimp_box_without_lineending.obj", 8, 0, 0, 6, 12},
+        {"synthetic_bom_utf8.obj", 3, 0, 0, 1, 1},
+        {"synthetic_inline_comments.obj", 3, 0, 0, 1, 1},
+        {"synthetic_nul_in_comment.obj", 3, 0, 0, 1, 1},
         // 5555555550, -5555555550, 2147483648, -2147483649 as third corners.
-        {"index_overflow.obj", 3, 0, 0, 5, 1},
+        {"synthetic_index_overflow.obj", 3, 0, 0, 5, 1},
         // "+1", "2.", "2.e01", "3.1+e2".
-        {"number_formats.obj", 15, 0, 0, 1, 1},
+        {"assimp_number_formats.obj", 15, 0, 0, 1, 1},
         // Corners "2/2/".
-        {"jacked.obj", 8, 8, 0, 12, 12},
-        {"invalid__empty.obj", 0, 0, 0, 0, 0},
+        {"trimesh_jacked.obj", 8, 8, 0, 12, 12},
+        {"assimp_invalid__empty.obj", 0, 0, 0, 0, 0},
         // Carriage returns alone do not end lines: one v line holding the whole file.
-        {"bare_cr.obj", 1, 0, 0, 0, 0},
+        {"synthetic_bare_cr.obj", 1, 0, 0, 0, 0},
         // UTF-16: a NUL before every keyword, so no line has one.
-        {"box_UTF16BE.obj", 0, 0, 0, 0, 0},
+        {"assimp_box_UTF16BE.obj", 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const std::string path = std::string(TEST_DATA_DIR) + "/obj/" + c.file;
+        const std::string path = std::string(OBJ_FIXTURE_DIR) + "/" + c.file;
         Model m;
         ASSERT_EQ(parseObjFile(path, m.lists()), ObjReadStatus::ok);
         EXPECT_EQ(m.vertices.size(), c.vertices);
@@ -685,10 +687,11 @@ TEST_F(ObjFile, slicesGiveTheListsOfTheOneThreadParse) {
     }
     mixed += "f -4 -3 -2 -1";
     std::vector<std::pair<std::string, std::string>> files = {{"mixed.obj", mixed}};
-    for (const char* corpus : {"cornell_box.obj", "test-nan.obj", "primitives.obj",
-                               "box_longline.obj", "bom_utf8.obj", "index_overflow.obj"})
+    for (const char* corpus : {"tinyobjloader_cornell_box.obj", "tinyobjloader_test-nan.obj",
+                               "rapidobj_primitives.obj", "assimp_box_longline.obj",
+                               "synthetic_bom_utf8.obj", "synthetic_index_overflow.obj"})
         files.emplace_back(corpus,
-                           readFile(std::string(TEST_DATA_DIR) + "/obj/" + corpus).value_or(""));
+                           readFile(std::string(OBJ_FIXTURE_DIR) + "/" + corpus).value_or(""));
     for (const auto& [name, text] : files) {
         const std::string path = write(name, text);
         Model want;
