@@ -13,7 +13,7 @@
 #include "app/controls.h"
 #include "app/interaction_state.h"
 #include "render/sky_color.h"
-#include "start_state.h"
+#include "app/start_state.h"  // from tests/app, beside the key tests that share it
 
 namespace {
 
