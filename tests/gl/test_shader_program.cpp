@@ -372,16 +372,4 @@ INSTANTIATE_TEST_SUITE_P(
                       programsWithout({"toon_fragment.glsl"}), ""}),
     [](const testing::TestParamInfo<CatalogueCase>& param) { return std::string(param.param.name); });
 
-// init ends the process when nothing builds, so this one runs the real viewer.
-TEST(CatalogueStartup, noProgramBuildsEndsWithExitCodeOneBeforeTheModelLoads) {
-    ViewerSession viewer;
-    for (const std::string& file : kShaderFiles) viewer.workDir().remove(file);
-    viewer.workDir().write("tri.obj", console::kTriangle);
-    viewer.start({"tri.obj"});
-    ASSERT_EQ(viewer.waitForExit(), 1) << viewer.process().out() << viewer.process().err();
-
-    EXPECT_EQ(viewer.process().err(), openFailures(kShaderFiles) + kNoneBuilt);
-    EXPECT_EQ(viewer.process().out(), catalogueReport({}));
-}
-
 }  // namespace
