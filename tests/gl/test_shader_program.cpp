@@ -24,8 +24,8 @@ namespace {
 
 testing::Environment* const kGl = testing::AddGlobalTestEnvironment(new GlEnvironment);
 
-const std::string kCompileFailed = "Ошибка компиляции шейдера:\n";
-const std::string kLinkFailed = "Ошибка линковки шейдерной программы:\n";
+using console::kCompileFailed;
+using console::kLinkFailed;
 constexpr size_t kPrintedLogLimit = 511;
 
 const std::string kGoodVertex =

@@ -114,7 +114,7 @@ Outcome runViewer(ViewerSession& viewer, const std::vector<std::string>& prefix,
     viewer.start(args, "", prefix);
     ChildProcess& child = viewer.process();
     if (started) started();
-    if (startsUp && child.waitForStdout("\nТекущий шейдер: ", kViewerTimeout)) {
+    if (startsUp && child.waitForStdout(console::kCurrentShader, kViewerTimeout)) {
         if (const auto window = viewer.x().waitForWindow(kWindowTitlePrefix, kViewerTimeout)) {
             viewer.x().xdotool({"mousemove", "--window", *window, "400", "300"});
             viewer.x().xdotool({"key", "Escape"});
@@ -335,7 +335,7 @@ const BrokenShaders kBrokenShaders[] = {
      openFailures({"sky.frag"})},
     {"skyFragmentIsNotGlsl",
      [](const TempDir& dir) { dir.write("sky.frag", "Это не шейдер, а письмо.\n{ return; }\n"); },
-     false, kAllButSky, "Ошибка компиляции шейдера:\n", true},
+     false, kAllButSky, console::kCompileFailed, true},
     {"skyFragmentPaddedPastTenMegabytes",
      [](const TempDir& dir) {
          dir.write("sky.frag", shaderSource("sky.frag") + "\n// " +
@@ -513,8 +513,8 @@ TEST(MemoryLimits, endInAClearMessageOrTheDrawnModel) {
     ASSERT_GT(base, 0u);
     ASSERT_GT(full, base);
     const std::string outOfMemory =
-        "Недостаточно памяти для загрузки модели 'model.obj'\nНе удалось загрузить модель.\n";
-    const std::string notPlaced = "Модель не помещается в графическую память";
+        console::outOfMemoryFor("model.obj") + console::kLoadFailed;
+    const std::string notPlaced = console::kNoGraphicsMemory;
     std::vector<Ending> endings;
     for (double share : {0.0, 0.2, 0.5, 0.7, 0.8, 0.9, 0.95, 2.0}) {
         const size_t limit = base + static_cast<size_t>(share * double(full - base));
@@ -523,7 +523,7 @@ TEST(MemoryLimits, endInAClearMessageOrTheDrawnModel) {
         limited.workDir().write("model.obj", *readFile(viewer.workDir().file("model.obj")));
         limited.start({"model.obj"}, "", underAddressLimit(limit));
         ChildProcess& child = limited.process();
-        const bool drawn = child.waitForStdout("\nТекущий шейдер: ", kViewerTimeout);
+        const bool drawn = child.waitForStdout(console::kCurrentShader, kViewerTimeout);
         if (drawn && limited.waitUntilReady()) limited.key("Escape");
         const std::optional<int> code = limited.waitForExit();
         const std::string& out = child.out();
@@ -542,7 +542,7 @@ TEST(MemoryLimits, endInAClearMessageOrTheDrawnModel) {
         } else {
             endings.push_back(Ending::notInGraphicsMemory);
             EXPECT_EQ(rest.rfind(loaded(kGridVertices, kGridFaces) + notPlaced, 0), 0u) << rest;
-            const std::string failed = "Не удалось загрузить модель.\n";
+            const std::string failed = console::kLoadFailed;
             EXPECT_EQ(rest.substr(rest.size() - std::min(rest.size(), failed.size())), failed);
             EXPECT_EQ(code, 1);
         }
@@ -568,7 +568,7 @@ TEST(MemoryLimits, shaderFileLargerThanTheMemoryLeftEndsTheStartUp) {
     const Outcome o =
         runViewer(viewer, underAddressLimit(base + (size_t(512) << 10)), {"model.obj"}, false);
     EXPECT_EQ(o.exitCode, 1) << o.out << o.err;
-    EXPECT_EQ(o.err, "Недостаточно памяти для загрузки шейдеров\n");
+    EXPECT_EQ(o.err, console::kShadersOutOfMemory);
     // The programs before the first that reads sky.frag built and were reported.
     std::string built = catalogueReport(kAllButSky);
     built = built.substr(0, built.find("✗"));

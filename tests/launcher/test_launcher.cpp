@@ -224,7 +224,7 @@ TEST_F(Launcher, failedFittingEndsTheProgramInsteadOfShowingAnEmptyModel) {
     EXPECT_NE(viewer.err().find("obj_fit: '" + missing + "': не удаётся создать временный файл: "),
               std::string::npos)
         << viewer.err();
-    EXPECT_EQ(viewer.out().find("Модель загружена"), std::string::npos) << viewer.out();
+    EXPECT_EQ(viewer.out().find(console::kModelLoaded), std::string::npos) << viewer.out();
 }
 
 TEST_F(Launcher, doubleDashOpensAFileNamedLikeAnOption) {
@@ -324,7 +324,7 @@ TEST_P(LauncherFeedFailure, endsTheProgramBeforeItLoadsAPartialModel) {
     options.stdinText = "";
     ChildProcess viewer(options);
     EXPECT_EQ(viewer.wait(kViewerTimeout), 128 + SIGTERM) << viewer.out() << viewer.err();
-    EXPECT_EQ(viewer.out().find("Модель загружена"), std::string::npos) << viewer.out();
+    EXPECT_EQ(viewer.out().find(console::kModelLoaded), std::string::npos) << viewer.out();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -433,8 +433,8 @@ TEST_F(Launcher, answerTypedAtATerminalOpensTheModel) {
     EXPECT_TRUE(readUntil(terminal, seen, console::kPrompt)) << seen;
     const std::string typed = "triangle.objx\x7f\n";
     EXPECT_EQ(::write(terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-    EXPECT_TRUE(readUntil(terminal, seen, "Текущий шейдер: ")) << seen;
-    EXPECT_NE(seen.find("Вершин: 3"), std::string::npos) << seen;
+    EXPECT_TRUE(readUntil(terminal, seen, console::kCurrentShader)) << seen;
+    EXPECT_NE(seen.find(console::verticesLine(3)), std::string::npos) << seen;
     const auto window = x.waitForWindow(kWindowTitlePrefix, kViewerTimeout);
     EXPECT_TRUE(window && x.xdotool({"mousemove", "--window", *window, "400", "300"}) &&
                 x.xdotool({"key", "Escape"}));
@@ -589,7 +589,7 @@ TEST_F(Launcher, ownShadersFolderIsUsedAndReportsMissingFilesWithTheProgramsLine
                "#version 330 core\nout vec4 FragColor;\nvoid main() { FragColor = vec4(1.0, 0.0, 1.0, 1.0); }\n");
     ViewerSession r;
     start(r, {"--shaders", "mine", "cube.obj"}, home.path(), "");
-    ASSERT_TRUE(r.keyAndWaitFor("5", "Активирован шейдер: Sky (небо)")) << r.process().out();
+    ASSERT_TRUE(r.keyAndWaitFor("5", console::kSkySelected)) << r.process().out();
     EXPECT_TRUE(waitForPicture(r, [](const Image& image) {
         const unsigned char* middle = image.at(image.width / 2, image.height / 2);
         return middle[0] == 255 && middle[1] == 0 && middle[2] == 255;

@@ -40,7 +40,7 @@ protected:
         options.env = x.env();
         options.stdinText = stdinText;
         ChildProcess viewer(options);
-        ASSERT_TRUE(viewer.waitForStdout("Текущий шейдер: ", kViewerTimeout))
+        ASSERT_TRUE(viewer.waitForStdout(console::kCurrentShader, kViewerTimeout))
             << viewer.out() << viewer.err();
         const auto window = x.waitForWindow(kWindowTitlePrefix, kViewerTimeout);
         ASSERT_TRUE(window);
@@ -70,7 +70,7 @@ TEST_F(Installed, withoutArgumentsThePromptTakesAnAbsolutePath) {
     TempDir home;
     runToEscape({}, home.path(), dataDir() + "/models/torus.obj\n");
     EXPECT_EQ(out_.rfind(console::kPrompt, 0), 0u) << out_;
-    EXPECT_NE(out_.find("Модель загружена успешно!\n"), std::string::npos) << out_;
+    EXPECT_NE(out_.find(console::kLoadedSuccessfully), std::string::npos) << out_;
 }
 
 }  // namespace

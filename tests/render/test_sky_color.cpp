@@ -11,6 +11,7 @@
 #include "app/interaction_state.h"
 #include "app/start_state.h"  // from tests/app, beside the key tests that share it
 #include "render/sky_color.h"
+#include "support/console_text.h"
 
 namespace {
 
@@ -135,14 +136,8 @@ TEST_F(SkyColor, negativeHeightCountsAsGroundLevel) {
 }
 
 TEST_F(SkyColor, reportOfTheStartValuesByteForByte) {
-    const std::string expected =
-        "\n=== ЦВЕТ НЕБА ===\n"
-        "Параметры:\n"
-        "  height: 5000\n"
-        "  sunElevation: 0.5\n"
-        "  sunIntensity: 0.8\n"
-        "Результат (RGB):\n"
-        "  0.28 0.39 0.54\n";
+    const std::string expected = console::skyReport(
+        "  height: 5000\n  sunElevation: 0.5\n  sunIntensity: 0.8\n", "  0.28 0.39 0.54\n");
     EXPECT_EQ(report(), expected);
     EXPECT_EQ(report(), expected) << "a second call must print the same";
     EXPECT_EQ(skyHeight, 5000.0f);

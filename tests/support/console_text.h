@@ -1,4 +1,5 @@
-// The viewer's fixed console texts, as the end-to-end tests expect them byte for byte.
+// The viewer's console texts, as every test expects them byte for byte: test files build what
+// they expect from these and write none of the viewer's words themselves.
 #pragma once
 
 #include <sstream>
@@ -28,18 +29,70 @@ inline const std::string kHelpText =
 
 inline const std::string kAllShadersBuilt = catalogueReport(allPrograms());
 
+// What init prints on standard error after a stage that does not compile or a program that
+// does not link, before the GL log.
+inline const std::string kCompileFailed = "Ошибка компиляции шейдера:\n";
+inline const std::string kLinkFailed = "Ошибка линковки шейдерной программы:\n";
+// Standard error when the shader files cannot be held in memory; the start-up ends.
+inline const std::string kShadersOutOfMemory = "Недостаточно памяти для загрузки шейдеров\n";
+
+// A successful load: its first line (and that line's first words), then the counts.
+inline const std::string kModelLoaded = "Модель загружена";
+inline const std::string kLoadedSuccessfully = kModelLoaded + " успешно!\n";
+inline std::string verticesLine(size_t vertices) { return "Вершин: " + std::to_string(vertices); }
+
 inline std::string loaded(size_t vertices, size_t faces) {
-    return "Модель загружена успешно!\nВершин: " + std::to_string(vertices) +
-           "\nГраней: " + std::to_string(faces) + "\n";
+    return kLoadedSuccessfully + verticesLine(vertices) + "\nГраней: " + std::to_string(faces) + "\n";
 }
 
+// A failed load: the path not found (the quote that closes it, and what follows), then the
+// last line of every failed load.
+inline const std::string kNotFoundEnd = "' не найдена!\n";
+inline const std::string kLoadFailed = "Не удалось загрузить модель.\n";
+
 inline std::string notLoaded(const std::string& path) {
-    return "Модель '" + path + "' не найдена!\nНе удалось загрузить модель.\n";
+    return "Модель '" + path + kNotFoundEnd + kLoadFailed;
 }
+
+// The line a load that runs out of memory prints before kLoadFailed.
+inline std::string outOfMemoryFor(const std::string& path) {
+    return "Недостаточно памяти для загрузки модели '" + path + "'\n";
+}
+
+// The start of the line told when the triangles do not fit the GL's memory, and the whole line
+// for the GL error `code` ("0x0505").
+inline const std::string kNoGraphicsMemory = "Модель не помещается в графическую память";
+inline std::string noGraphicsMemory(const std::string& code) {
+    return kNoGraphicsMemory + " (ошибка OpenGL " + code + ")\n";
+}
+
+// The start of the start-up's last line, which the name of the program drawn first ends.
+inline const std::string kCurrentShader = "\nТекущий шейдер: ";
 
 // What follows a successful load: the controls and the program drawn first.
 inline std::string ready(const std::string& currentShader) {
-    return kHelpText + "\nТекущий шейдер: " + currentShader + "\n";
+    return kHelpText + kCurrentShader + currentShader + "\n";
+}
+
+// The line a digit key prints when it selects the program `name`.
+inline std::string shaderActivated(const std::string& name) {
+    return "Активирован шейдер: " + name + "\n";
+}
+
+// The position among the programs whose selection previews the sky, and its selection line.
+constexpr size_t kSkyPosition = 4;
+inline const std::string kSkySelected = shaderActivated(kCatalogue[kSkyPosition].name);
+
+// The line W prints, the new state of the wireframe mode on it.
+inline std::string wireframe(bool on) { return std::string("Wireframe: ") + (on ? "ВКЛ" : "ВЫКЛ") + "\n"; }
+inline const std::string kWireframeOn = wireframe(true);
+inline const std::string kWireframeOff = wireframe(false);
+
+// The sky colour report that P (and every sky key) prints: `parameterLines` are the three lines
+// of height, sunElevation and sunIntensity, `colourLine` the two-decimal colour after them.
+inline const std::string kSkyResultLine = "Результат (RGB):\n";
+inline std::string skyReport(const std::string& parameterLines, const std::string& colourLine) {
+    return "\n=== ЦВЕТ НЕБА ===\nПараметры:\n" + parameterLines + kSkyResultLine + colourLine;
 }
 
 // The number of lines of an OBJ text whose first word is `keyword`.
