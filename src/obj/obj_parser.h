@@ -33,6 +33,9 @@ struct ObjLists {
     std::vector<Vec3>& texCoords;
     std::vector<Face>& faces;
 
+    // How many lists there are, for arrays of one entry a list.
+    static constexpr size_t kCount = 4;
+
     // The lists of anything that holds them under these names, such as an OBJModel.
     template <typename Holder>
     static ObjLists of(Holder& holder) {
@@ -59,6 +62,8 @@ struct ObjLists {
         f(a.faces, b.faces);
     }
 };
+static_assert(sizeof(ObjLists) == ObjLists::kCount * sizeof(std::vector<Vec3>*),
+              "ObjLists::kCount must count the lists");
 
 // Empties a list and gives its memory back, which clear() and assigning {} do not.
 template <typename List>
