@@ -19,6 +19,7 @@
 #include <dirent.h>
 
 #include "fit/fit_files.h"
+#include "support/console_text.h"
 #include "support/viewer_session.h"
 
 namespace {
@@ -73,7 +74,7 @@ TEST(ObjFitThreads, aWorkerThatCannotStartEndsTheFittingWithItsLine) {
     refuseThreads = false;
     EXPECT_FALSE(fitted);
     EXPECT_EQ(fit::failureMessage(failure),
-              "obj_fit: '" + dir.file("in.obj") + "': не удаётся запустить поток: " +
+              console::fit::failure(dir.file("in.obj"), console::fit::kCannotStartThread) +
                   std::strerror(EAGAIN));
     struct stat status {};
     EXPECT_NE(::stat(dir.file("out.obj").c_str(), &status), 0) << "a partial copy was left";
@@ -115,7 +116,7 @@ TEST(ObjFitThreads, memoryRunningOutInAnyThreadEndsTheFittingWithItsLine) {
         EXPECT_FALSE(fit(failure)) << refused;
         refusedLarge = -1;
         EXPECT_EQ(fit::failureMessage(failure),
-                  "obj_fit: '" + dir.file("in.obj") + "': недостаточно памяти") << refused;
+                  console::fit::failure(dir.file("in.obj"), console::fit::kOutOfMemory)) << refused;
         DIR* d = ::opendir(dir.path().c_str());
         ASSERT_NE(d, nullptr);
         std::vector<std::string> names;

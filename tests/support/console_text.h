@@ -115,4 +115,77 @@ inline const std::string kCube =
     "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n"
     "f 1 2 3 4\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n";
 
+// Command-line mistakes obj_fit and the launcher tell in the same words, after their names.
+inline std::string unknownOption(const std::string& option) {
+    return "неизвестный параметр '" + option + "'";
+}
+inline const std::string kUpNeedsAnAxis = "после --up нужна ось y или z";
+inline std::string extraArgument(const std::string& argument) {
+    return "лишний аргумент '" + argument + "'";
+}
+
+// obj_fit's messages on standard error: its name, then the file in quotes and what went wrong
+// with it (most end with the system's reason, which follows), or a mistake of the command line.
+namespace fit {
+inline std::string failure(const std::string& file, const std::string& what) {
+    return "obj_fit: '" + file + "': " + what;
+}
+inline std::string mistake(const std::string& what) { return "obj_fit: " + what; }
+inline const std::string kCannotOpen = "не удаётся открыть: ";
+inline const std::string kCannotRead = "не удаётся прочитать: ";
+inline const std::string kCannotCreate = "не удаётся создать: ";
+inline const std::string kCannotWrite = "не удаётся записать: ";
+inline const std::string kCannotCreateTemporary = "не удаётся создать временный файл: ";
+inline const std::string kCannotStartThread = "не удаётся запустить поток: ";
+inline const std::string kOutOfMemory = "недостаточно памяти";
+inline const std::string kStandardOutput = "стандартный вывод";  // stands for the file name
+inline const std::string kSynopsis = "obj_fit [--up y|z] [ВХОД.obj|-] [ВЫХОД.obj|-]";
+inline const std::string kUsage = "Использование: " + kSynopsis + "\n";
+}  // namespace fit
+
+// The launcher's own lines: its usage and help, and what it tells before the program runs.
+namespace launcher {
+inline const std::string kUsageLine =
+    "Использование: obj_viewer_shader [--no-fit] [--up y|z] [--shaders ПАПКА] [--] "
+    "[МОДЕЛЬ.obj|МОДЕЛЬ.obj.gz|-] [параметры GLUT ...]\n";
+inline std::string shaderFolderLine(const std::string& folder) {
+    return "Шейдеры читаются из папки " + folder + "\n";
+}
+inline const std::string kEscapeHelpLine = "  ESC                  выход\n";
+
+// Mistakes of the command line, told after "obj_viewer_shader: " and before the usage line.
+inline const std::string kOneModelOnly = ": модель открывается одна";
+inline std::string optionAfterTheModel(const std::string& option) {
+    return "параметр '" + option + "' ставится перед моделью";
+}
+inline std::string valueMissing(const std::string& option) { return "после " + option + " нужно значение"; }
+inline const std::string kCopyShadersTakesOnlyAFolder = "--copy-shaders принимает только папку";
+
+inline const std::string kNoDisplay =
+    "obj_viewer_shader: нет дисплея (не заданы DISPLAY и WAYLAND_DISPLAY): окно открыть негде\n";
+
+// A model that is no OBJ file: `file` (or kStandardInput) and what it is instead.
+inline const std::string kStandardInput = "стандартный ввод";
+inline const std::string kBinaryStl = "двоичный STL";
+inline const std::string kAsciiStl = "текстовый STL";
+inline const std::string kPly = "PLY";
+inline const std::string kGlb = "glTF (двоичный GLB)";
+inline const std::string kGltfJson = "glTF (JSON)";
+inline const std::string kNulBytes = "двоичные данные (нулевой байт в первых 4 КиБ)";
+inline std::string notObj(const std::string& file, const std::string& kind) {
+    return "obj_viewer_shader: '" + file + "': это не OBJ, а " + kind + "\n";
+}
+
+inline std::string compressedWithoutTool(const std::string& file, const std::string& tool,
+                                         const std::string& package) {
+    return "obj_viewer_shader: '" + file + "' сжат " + tool + ", а команды " + tool +
+           " нет: установите пакет " + package + "\n";
+}
+
+// --shaders naming a folder that is not there.
+inline std::string noShaderFolder(const std::string& folder) {
+    return "obj_viewer_shader: папки шейдеров '" + folder + "' нет\n";
+}
+}  // namespace launcher
+
 }  // namespace console
