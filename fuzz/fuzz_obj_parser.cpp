@@ -102,11 +102,22 @@ void requireSameFaces(const std::vector<Face>& got, const std::vector<ReferenceF
 
 using Lists = ObjListSet;
 
+void requireSameList(const std::vector<Vec3>& got, const std::vector<Vec3>& expected,
+                     const char* what) {
+    requireSameVectors(got, expected, what);
+}
+
+void requireSameList(const std::vector<Face>& got, const std::vector<ReferenceFace>& expected,
+                     const char* what) {
+    requireSameFaces(got, expected, what);
+}
+
+// Every list of ObjLists against the reference's list of the same name: a list the parser
+// gains does not compile here until the reference reads it too.
 void requireSameLists(const Lists& got, const ReferenceModel& expected, const char* what) {
-    requireSameVectors(got.vertices, expected.vertices, what);
-    requireSameVectors(got.normals, expected.normals, what);
-    requireSameVectors(got.texCoords, expected.texCoords, what);
-    requireSameFaces(got.faces, expected.faces, what);
+    ObjLists::forEachPair(got, expected, [what](const auto& gotList, const auto& expectedList) {
+        requireSameList(gotList, expectedList, what);
+    });
 }
 
 // Entries the lists hold before a file is read into them: the reader appends, negative indices

@@ -31,6 +31,7 @@ struct ReferenceFace {
     std::vector<int32_t> positions, texCoords, normals;
 };
 
+// Its lists carry the names of ObjLists, which the fuzz target compares them by, one by one.
 struct ReferenceModel {
     std::vector<Vec3> vertices, normals, texCoords;
     std::vector<ReferenceFace> faces;

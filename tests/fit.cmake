@@ -1,11 +1,6 @@
-# The fitting tool: its rewriting of OBJ text, the obj_fit program on files and pipes, and the
-# installed launcher's options end to end.
+# The fitting tool: its rewriting of OBJ text and the obj_fit program on files and pipes.
 viewer_test(fit_lines SOURCES fit/test_fit_lines.cpp LIBS fit_core viewer_core)
 viewer_test(fit_files SOURCES fit/test_fit_files.cpp LIBS fit_core)
 target_compile_definitions(fit_files PRIVATE OBJ_FIT_BINARY="$<TARGET_FILE:obj_fit>")
 add_dependencies(fit_files obj_fit)
 viewer_test(fit_threads SOURCES fit/test_fit_threads.cpp LIBS fit_core ${CMAKE_DL_LIBS})
-viewer_test(launcher_options GL SOURCES launcher/test_launcher.cpp LIBS package_test_support util)
-target_compile_definitions(launcher_options PRIVATE
-  BUILD_DIR="${CMAKE_BINARY_DIR}" VIEWER_VERSION="${PROJECT_VERSION}")
-add_dependencies(launcher_options obj_fit)

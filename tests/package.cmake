@@ -20,6 +20,9 @@ add_library(package_test_support STATIC package/package_tools.cpp)
 target_link_libraries(package_test_support PUBLIC test_support GTest::gtest)
 target_compile_definitions(package_test_support PUBLIC ${PACKAGE_TEST_PATHS})
 
+# The project installed by cmake --install into a prefix of the test's own, run from elsewhere.
+viewer_test(package_install GL SOURCES package/test_install.cpp)
+target_compile_definitions(package_install PRIVATE BUILD_DIR="${CMAKE_BINARY_DIR}")
 viewer_test(package_contents SOURCES package/test_package.cpp LIBS package_test_support
   LABELS package PROPERTIES FIXTURES_REQUIRED debian_package)
 viewer_test(package_run GL SOURCES package/test_package_run.cpp LIBS package_test_support

@@ -33,6 +33,9 @@ struct ObjLists {
     std::vector<Vec3>& texCoords;
     std::vector<Face>& faces;
 
+    // How many lists there are, for arrays of one entry a list.
+    static constexpr size_t kCount = 4;
+
     // The lists of anything that holds them under these names, such as an OBJModel.
     template <typename Holder>
     static ObjLists of(Holder& holder) {
@@ -48,15 +51,19 @@ struct ObjLists {
         f(faces);
     }
 
-    // Calls f on each list of `a` with the same list of `b`.
-    template <typename F>
-    static void forEachPair(const ObjLists& a, const ObjLists& b, F&& f) {
+    // Calls f on each list of `a` with the list of the same name of `b`. Either may be any
+    // holder of lists under these names, of other entry types too (a test's expectations, a
+    // second reading of the text), so that code comparing lists compares every one of them.
+    template <typename A, typename B, typename F>
+    static void forEachPair(A&& a, B&& b, F&& f) {
         f(a.vertices, b.vertices);
         f(a.normals, b.normals);
         f(a.texCoords, b.texCoords);
         f(a.faces, b.faces);
     }
 };
+static_assert(sizeof(ObjLists) == ObjLists::kCount * sizeof(std::vector<Vec3>*),
+              "ObjLists::kCount must count the lists");
 
 // Empties a list and gives its memory back, which clear() and assigning {} do not.
 template <typename List>

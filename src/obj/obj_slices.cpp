@@ -27,7 +27,7 @@ constexpr uint64_t kMinSliceBytes = uint64_t(4) << 20;
 // one slice of a big file, or as many of a stream's small parts as make up kMergeBatchBytes:
 // first writes spread over the cores pay off only in large runs.
 constexpr size_t kMergeBatchBytes = size_t(32) << 20;
-constexpr size_t kListCount = 4;
+constexpr size_t kListCount = ObjLists::kCount;
 using ListSizes = std::array<size_t, kListCount>;
 
 ListSizes sizesOf(const ObjLists& lists) {

@@ -49,7 +49,7 @@ public:
         switch (key) {
             case 'w': case 'W':
                 wireframe_ = !wireframe_;
-                text_ << "Wireframe: " << (wireframe_ ? "ВКЛ" : "ВЫКЛ") << "\n";
+                text_ << wireframe(wireframe_);
                 return;
             case 'p': case 'P': report(); return;
             case 'h': height_ -= 500.0f; if (height_ < 0.0f) height_ = 0.0f; report(); return;
@@ -63,7 +63,7 @@ public:
         // Digits select among the programs that built, which are never more than the entries.
         if (key >= '1' && static_cast<size_t>(key - '1') < programs_.size()) {
             const size_t position = static_cast<size_t>(key - '1');
-            text_ << "Активирован шейдер: " << programs_[position] << "\n";
+            text_ << shaderActivated(programs_[position]);
             if (position == 4) report();
         }
     }
@@ -72,12 +72,11 @@ public:
 
 private:
     void report() {
-        text_ << "\n=== ЦВЕТ НЕБА ===\nПараметры:\n"
-              << "  height: " << height_ << "\n"
-              << "  sunElevation: " << elevation_ << "\n"
-              << "  sunIntensity: " << intensity_ << "\n"
-              << "Результат (RGB):\n"
-              << skyColorLine(height_, elevation_, intensity_);
+        std::ostringstream parameters;
+        parameters << "  height: " << height_ << "\n"
+                   << "  sunElevation: " << elevation_ << "\n"
+                   << "  sunIntensity: " << intensity_ << "\n";
+        text_ << skyReport(parameters.str(), skyColorLine(height_, elevation_, intensity_));
     }
 
     std::vector<std::string> programs_;
@@ -88,7 +87,7 @@ private:
 
 // What the viewer printed after its start-up (the current-shader line).
 std::string afterStartup(const std::string& out) {
-    const size_t current = out.find("\nТекущий шейдер: ");
+    const size_t current = out.find(kCurrentShader);
     if (current == std::string::npos) return "<no start-up in:\n" + out + ">";
     return out.substr(out.find('\n', current + 1) + 1);
 }
@@ -208,19 +207,19 @@ TEST(Interaction, wireframeKeyTogglesLinesAndBack) {
     ASSERT_TRUE(t.first) << t.viewer.process().out() << t.viewer.process().err();
 
     ASSERT_TRUE(t.viewer.key("w"));
-    ASSERT_TRUE(t.viewer.process().waitForStdout("Wireframe: ВКЛ\n", kViewerTimeout));
+    ASSERT_TRUE(t.viewer.process().waitForStdout(kWireframeOn, kViewerTimeout));
     const auto lines = waitForChange(t.viewer, *t.first);
     ASSERT_TRUE(lines) << "lines look different from filled triangles";
     EXPECT_LT(modelPixels(*lines), modelPixels(*t.first));
 
     ASSERT_TRUE(t.viewer.key("W"));
-    ASSERT_TRUE(t.viewer.process().waitForStdout("Wireframe: ВЫКЛ\n", kViewerTimeout));
+    ASSERT_TRUE(t.viewer.process().waitForStdout(kWireframeOff, kViewerTimeout));
     EXPECT_TRUE(t.viewer.waitForPicture([&](const Image& now) { return now.rgb == t.first->rgb; },
                                         kPictureTimeout))
         << "filled triangles come back";
 
     t.escape();
-    EXPECT_EQ(t.viewer.process().out(), t.startup() + "Wireframe: ВКЛ\nWireframe: ВЫКЛ\n");
+    EXPECT_EQ(t.viewer.process().out(), t.startup() + kWireframeOn + kWireframeOff);
 }
 
 }  // namespace

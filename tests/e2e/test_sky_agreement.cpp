@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "support/console_text.h"
 #include "support/pictures.h"
 #include "support/viewer_session.h"
 
@@ -19,8 +20,8 @@ const std::string kUpFacingSquare =
     "vn 0 1 0\n"
     "f 1//1 2//1 3//1 4//1\n";
 
-const std::string kSkySelected = "Активирован шейдер: Sky (небо)\n";
-const std::string kResultLine = "Результат (RGB):\n";
+using console::kSkySelected;
+const std::string& kResultLine = console::kSkyResultLine;
 
 // The printed colour has two decimals and the pixel eight bits: 0.005 + 0.5/255 apart at most.
 constexpr double kTolerance = 2.0 / 255.0;

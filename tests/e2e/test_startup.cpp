@@ -1,15 +1,8 @@
 // The real viewer's start-up, as a user sees it: console text byte for byte, window, exit code.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cerrno>
-#include <thread>
+#include <string>
+#include <vector>
 
 #include "support/catalogue.h"
 #include "support/console_text.h"
@@ -25,46 +18,6 @@ void escapeFromReadyViewer(ViewerSession& viewer) {
     ASSERT_TRUE(viewer.key("Escape"));
     EXPECT_EQ(viewer.waitForExit(), 0);
 }
-
-// A named pipe in a directory, fed with `contents` by a thread once a reader opens it.
-class FifoFeeder {
-public:
-    FifoFeeder(const std::string& path, std::string contents) : contents_(std::move(contents)) {
-        made_ = ::mkfifo(path.c_str(), 0600) == 0;
-        if (made_) thread_ = std::thread([this, path] { feed(path); });
-    }
-    ~FifoFeeder() {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-    }
-    bool made() const { return made_; }
-    bool fedAll() const { return fedAll_; }
-
-private:
-    void feed(const std::string& path) {
-        ::signal(SIGPIPE, SIG_IGN);
-        int fd = -1;
-        // Without a reader a non-blocking open fails with ENXIO; try until the viewer opens it.
-        while (!stop_ && (fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0)
-            std::this_thread::sleep_for(Milliseconds(5));
-        size_t done = 0;
-        while (fd >= 0 && !stop_ && done < contents_.size()) {
-            pollfd p{fd, POLLOUT, 0};
-            if (::poll(&p, 1, 50) <= 0) continue;
-            const ssize_t n = ::write(fd, contents_.data() + done, contents_.size() - done);
-            if (n > 0) done += static_cast<size_t>(n);
-            else if (n < 0 && errno != EAGAIN && errno != EINTR) break;
-        }
-        fedAll_ = done == contents_.size();
-        if (fd >= 0) ::close(fd);
-    }
-
-    std::string contents_;
-    bool made_ = false;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> fedAll_{false};
-    std::thread thread_;
-};
 
 TEST(Startup, transcriptOfAFullStartAndEscape) {
     ViewerSession viewer;
@@ -84,30 +37,6 @@ TEST(Startup, onlyTheFirstOfSeveralArgumentsIsTheModel) {
     EXPECT_EQ(viewer.process().out(), kAllShadersBuilt + loaded(8, 6) + ready(kCatalogue[0].name));
 }
 
-TEST(Startup, modelReadThroughAPipeLoadsLikeTheFile) {
-    const auto torus = readFile(std::string(MODEL_DIR) + "/torus.obj");
-    ASSERT_TRUE(torus);
-    ASSERT_GT(torus->size(), 65536u) << "should not fit in one pipe buffer";
-    const std::string expected = kAllShadersBuilt +
-                                 loaded(countStatements(*torus, "v"), countStatements(*torus, "f")) +
-                                 ready(kCatalogue[0].name);
-
-    ViewerSession fromPipe;
-    FifoFeeder feeder(fromPipe.workDir().file("torus.pipe"), *torus);
-    ASSERT_TRUE(feeder.made());
-    fromPipe.start({"torus.pipe"});
-    escapeFromReadyViewer(fromPipe);
-    EXPECT_TRUE(feeder.fedAll());
-    EXPECT_EQ(fromPipe.process().out(), expected);
-    EXPECT_EQ(fromPipe.process().err(), "");
-
-    ViewerSession fromFile;
-    fromFile.workDir().write("torus.obj", *torus);
-    fromFile.start({"torus.obj"});
-    escapeFromReadyViewer(fromFile);
-    EXPECT_EQ(fromFile.process().out(), expected);
-}
-
 // A model path that cannot be read as a file: the catalogue report, the two failure lines and
 // exit code 1, whatever the reason.
 struct UnreadableModel {
@@ -124,7 +53,6 @@ TEST_P(Unreadable, reportsNotFoundAndExitsWithOne) {
     const UnreadableModel& c = GetParam();
     ViewerSession viewer;
     viewer.workDir().write("cube.obj", kCube);
-    ASSERT_EQ(::mkdir(viewer.workDir().file("models").c_str(), 0700), 0);
     viewer.start(c.args);
     EXPECT_EQ(viewer.waitForExit(), 1);
     EXPECT_EQ(viewer.process().out(), kAllShadersBuilt + notLoaded(c.reportedPath));
@@ -135,7 +63,6 @@ INSTANTIATE_TEST_SUITE_P(
     Startup, Unreadable,
     ::testing::Values(
         UnreadableModel{"missingFile", {"missing.obj"}, "missing.obj"},
-        UnreadableModel{"directory", {"models"}, "models"},
         UnreadableModel{"readError", {"/proc/self/mem"}, "/proc/self/mem"},
         UnreadableModel{"emptyArgument", {""}, ""},
         UnreadableModel{"firstOfSeveralIsMissing", {"missing.obj", "cube.obj"}, "missing.obj"},
@@ -185,42 +112,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedPath{"blanksAreNotTrimmed", "  my model .obj \n", false, "  my model .obj "},
                       TypedPath{"emptyLine", "\n", false, ""},
                       TypedPath{"endOfInput", "", false, ""}),
-    [](const auto& row) { return std::string(row.param.name); });
-
-// The shader catalogue with files missing from the working directory.
-struct MissingShaders {
-    const char* name;
-    std::vector<std::string> removed;
-};
-
-void PrintTo(const MissingShaders& c, std::ostream* os) { *os << c.name; }
-
-class Catalogue : public ::testing::TestWithParam<MissingShaders> {};
-
-TEST_P(Catalogue, reportsWhatBuiltAndStartsWithTheFirstProgramThatDid) {
-    const MissingShaders& c = GetParam();
-    ViewerSession viewer;
-    for (const std::string& file : c.removed) viewer.workDir().remove(file);
-    viewer.workDir().write("cube.obj", kCube);
-    viewer.start({"cube.obj"});
-    const std::vector<std::string> built = programsWithout(c.removed);
-    if (!built.empty()) {
-        escapeFromReadyViewer(viewer);
-        EXPECT_EQ(viewer.process().out(), catalogueReport(built) + loaded(8, 6) + ready(built.front()));
-        EXPECT_EQ(viewer.process().err(), openFailures(c.removed));
-    } else {
-        EXPECT_EQ(viewer.waitForExit(), 1);
-        EXPECT_EQ(viewer.process().out(), catalogueReport(built));
-        EXPECT_EQ(viewer.process().err(), openFailures(c.removed) + kNoneBuilt);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Startup, Catalogue,
-    ::testing::Values(
-        MissingShaders{"skyFragmentMissing", {kSkyFragmentFile}},
-        MissingShaders{"sharedVertexShaderMissing", {kSharedVertexFile}},
-        MissingShaders{"noShaderFiles", kShaderFiles}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

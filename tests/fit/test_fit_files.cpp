@@ -18,6 +18,7 @@
 #include "fit/fit_files.h"
 #include "fit/fit_lines.h"
 #include "fit/fit_streams.h"
+#include "support/console_text.h"
 #include "support/process.h"
 #include "support/viewer_session.h"
 
@@ -260,25 +261,25 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Failing,
     ::testing::Values(
         FailureCase{"missingInput", {"@/missing.obj", "@/old.obj"},
-                    "obj_fit: '@/missing.obj': не удаётся открыть: ", "No such file"},
+                    console::fit::failure("@/missing.obj", console::fit::kCannotOpen), "No such file"},
         FailureCase{"inputIsAFolder", {"@/folder", "@/old.obj"},
-                    "obj_fit: '@/folder': не удаётся прочитать: ", "Is a directory"},
+                    console::fit::failure("@/folder", console::fit::kCannotRead), "Is a directory"},
         FailureCase{"outputFolderMissing", {"@/in.obj", "@/none/out.obj"},
-                    "obj_fit: '@/none/out.obj': не удаётся создать: ", "No such file"},
+                    console::fit::failure("@/none/out.obj", console::fit::kCannotCreate), "No such file"},
         FailureCase{"outputIsAFolder", {"@/in.obj", "@/folder"},
-                    "obj_fit: '@/folder': не удаётся создать: ", "Is a directory"},
+                    console::fit::failure("@/folder", console::fit::kCannotCreate), "Is a directory"},
         FailureCase{"fullDisk", {"@/in.obj", "/dev/full"},
-                    "obj_fit: '/dev/full': не удаётся записать: ", "No space left"},
+                    console::fit::failure("/dev/full", console::fit::kCannotWrite), "No space left"},
         FailureCase{"noTemporaryFolderForAPipe", {"-", "@/old.obj"},
-                    "obj_fit: '@/no such folder': не удаётся создать временный файл: ",
+                    console::fit::failure("@/no such folder", console::fit::kCannotCreateTemporary),
                     "No such file", Setup::noTmpDir},
         FailureCase{"outOfMemory", {"@/fifo", "@/old.obj"},
-                    "obj_fit: '@/fifo': недостаточно памяти\n", "", Setup::memoryHeld},
+                    console::fit::failure("@/fifo", console::fit::kOutOfMemory + "\n"), "", Setup::memoryHeld},
         FailureCase{"fileSizeLimit", {"@/in.obj", "@/old.obj"},
-                    "obj_fit: '@/old.obj': не удаётся записать: ", "File too large",
+                    console::fit::failure("@/old.obj", console::fit::kCannotWrite), "File too large",
                     Setup::fileSizeLimit},
         FailureCase{"closedStandardOutput", {},
-                    "obj_fit: 'стандартный вывод': не удаётся записать: ",
+                    console::fit::failure(console::fit::kStandardOutput, console::fit::kCannotWrite),
                     "Bad file descriptor", Setup::closedOutput}));
 
 // A signal that ends obj_fit while it writes its copy: the copy's temporary file goes, OUT stays
@@ -345,7 +346,7 @@ TEST_P(WrongCommandLine, exitsWithTwoAndTheUsage) {
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind(withFolder(c.errStart, dir.path()), 0), 0u) << r.err;
-    EXPECT_NE(r.err.find(" (obj_fit [--up y|z] [ВХОД.obj|-] [ВЫХОД.obj|-])\n"), std::string::npos)
+    EXPECT_NE(r.err.find(" (" + console::fit::kSynopsis + ")\n"), std::string::npos)
         << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"in.obj"});
@@ -354,15 +355,15 @@ TEST_P(WrongCommandLine, exitsWithTwoAndTheUsage) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, WrongCommandLine,
     ::testing::Values(
-        UsageCase{"unknownOption", {"--down", "@/in.obj"}, "obj_fit: неизвестный параметр '--down'"},
-        UsageCase{"unknownShortOption", {"-x"}, "obj_fit: неизвестный параметр '-x'"},
-        UsageCase{"upWithoutAxis", {"@/in.obj", "--up"}, "obj_fit: после --up нужна ось y или z"},
+        UsageCase{"unknownOption", {"--down", "@/in.obj"}, console::fit::mistake(console::unknownOption("--down"))},
+        UsageCase{"unknownShortOption", {"-x"}, console::fit::mistake(console::unknownOption("-x"))},
+        UsageCase{"upWithoutAxis", {"@/in.obj", "--up"}, console::fit::mistake(console::kUpNeedsAnAxis)},
         UsageCase{"upWithAnotherAxis", {"--up", "x", "@/in.obj"},
-                  "obj_fit: после --up нужна ось y или z"},
+                  console::fit::mistake(console::kUpNeedsAnAxis)},
         UsageCase{"upWithAnEmptyAxis", {"--up", "", "@/in.obj"},
-                  "obj_fit: после --up нужна ось y или z"},
+                  console::fit::mistake(console::kUpNeedsAnAxis)},
         UsageCase{"threeFiles", {"@/in.obj", "@/out.obj", "@/third.obj"},
-                  "obj_fit: лишний аргумент '@/third.obj'"}));
+                  console::fit::mistake(console::extraArgument("@/third.obj"))}));
 
 // The copy replaces what OUT names: a name of 254 bytes, whose temporary name must still fit
 // the system's limit on a name; a symbolic link, whose target is replaced in its own folder
@@ -427,7 +428,7 @@ TEST(ObjFit, anotherUsersFileKeepsItsOwnerGroupAndMode) {
 TEST(ObjFit, helpGoesToStandardOutput) {
     const CommandResult r = runFit({"--help"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out.rfind("Использование: obj_fit [--up y|z] [ВХОД.obj|-] [ВЫХОД.obj|-]\n", 0), 0u)
+    EXPECT_EQ(r.out.rfind(console::fit::kUsage, 0), 0u)
         << r.out;
     EXPECT_EQ(r.err, "");
     // Every option the command line takes, each at the start of a line of its own.

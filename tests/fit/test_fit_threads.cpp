@@ -21,6 +21,7 @@
 #include <dirent.h>
 
 #include "fit/fit_files.h"
+#include "support/console_text.h"
 #include "support/viewer_session.h"
 
 namespace {
@@ -121,7 +122,7 @@ TEST(ObjFitThreads, memoryRunningOutInAnyThreadEndsTheFittingWithItsLine) {
         EXPECT_FALSE(fit(failure)) << refused;
         refusedLarge = -1;
         EXPECT_EQ(fit::failureMessage(failure),
-                  "obj_fit: '" + dir.file("in.obj") + "': недостаточно памяти") << refused;
+                  console::fit::failure(dir.file("in.obj"), console::fit::kOutOfMemory)) << refused;
         DIR* d = ::opendir(dir.path().c_str());
         ASSERT_NE(d, nullptr);
         std::vector<std::string> names;

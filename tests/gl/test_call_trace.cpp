@@ -12,6 +12,7 @@
 
 #include "gl/api_trace.h"
 #include "support/catalogue.h"
+#include "support/console_text.h"
 #include "support/pictures.h"
 #include "support/viewer_session.h"
 
@@ -88,7 +89,7 @@ protected:
             ASSERT_TRUE(viewer_.waitUntilReady()) << viewer_.process().out() << viewer_.process().err();
             auto filled = viewer_.waitForPicture(middleShowsModel);
             ASSERT_TRUE(filled) << "no frame showing the model was drawn";
-            ASSERT_TRUE(viewer_.keyAndWaitFor("w", "Wireframe: ВКЛ\n"));
+            ASSERT_TRUE(viewer_.keyAndWaitFor("w", console::kWireframeOn));
             ASSERT_TRUE(viewer_.waitForPicture([&](const Image& now) { return differingPixels(now, *filled) > 0; }));
             ASSERT_TRUE(viewer_.key("Escape"));
             ASSERT_EQ(viewer_.waitForExit(), 0) << viewer_.process().err();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/catalogue.h"
+#include "support/console_text.h"
 #include "support/pictures.h"
 #include "support/viewer_session.h"
 
@@ -65,7 +66,7 @@ TEST_F(Frames, everyProgramDrawsTheSameModelItsOwnWay) {
     for (size_t position = 1; position < std::size(kCatalogue); ++position) {
         const std::string name = kCatalogue[position].name;
         SCOPED_TRACE(name);
-        ASSERT_TRUE(viewer_.keyAndWaitFor(std::to_string(position + 1), "Активирован шейдер: " + name + "\n"));
+        ASSERT_TRUE(viewer_.keyAndWaitFor(std::to_string(position + 1), console::shaderActivated(name)));
         auto picture = nextPicture(pictures.back());
         ASSERT_TRUE(picture) << "the picture did not change";
         pictures.push_back(*picture);
@@ -83,14 +84,14 @@ TEST_F(Frames, everyProgramDrawsTheSameModelItsOwnWay) {
                 << "programs " << j + 1 << " and " << i + 1 << " look alike";
     }
 
-    ASSERT_TRUE(viewer_.keyAndWaitFor("1", "Активирован шейдер: " + std::string(kCatalogue[0].name) + "\n"));
+    ASSERT_TRUE(viewer_.keyAndWaitFor("1", console::shaderActivated(kCatalogue[0].name)));
     auto back = nextPicture(pictures.back());
     ASSERT_TRUE(back);
     EXPECT_EQ(differingPixels(*back, first_), 0u) << "the first program draws differently the second time";
 }
 
 TEST_F(Frames, wireframeKeyDrawsOnlyTheEdgesAndBack) {
-    ASSERT_TRUE(viewer_.keyAndWaitFor("w", "Wireframe: ВКЛ\n"));
+    ASSERT_TRUE(viewer_.keyAndWaitFor("w", console::kWireframeOn));
     auto lines = nextPicture(first_);
     ASSERT_TRUE(lines);
     EXPECT_LT(modelPixels(*lines), modelPixels(first_) / 2);
@@ -100,7 +101,7 @@ TEST_F(Frames, wireframeKeyDrawsOnlyTheEdgesAndBack) {
     EXPECT_TRUE(isClearColour(lines->at(lines->width / 2 + 40, lines->height / 2 + 10)))
         << "the inside of a face is still filled";
 
-    ASSERT_TRUE(viewer_.keyAndWaitFor("w", "Wireframe: ВЫКЛ\n"));
+    ASSERT_TRUE(viewer_.keyAndWaitFor("w", console::kWireframeOff));
     auto back = nextPicture(*lines);
     ASSERT_TRUE(back);
     EXPECT_EQ(differingPixels(*back, first_), 0u);

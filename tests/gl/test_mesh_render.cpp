@@ -14,6 +14,7 @@
 #include "obj/obj_parser.h"
 #include "shader/shader_program.h"
 #include "support/catalogue.h"
+#include "support/console_text.h"
 #include "support/float_arrays.h"
 #include "support/viewer_session.h"
 
@@ -279,7 +280,7 @@ TEST_F(MeshBuffers, uploadThatGraphicsMemoryCannotTakeFailsAndLeavesNoGlObjects)
     const bool uploaded = big.uploadTriangles();
     ::setrlimit(RLIMIT_AS, &saved);
     EXPECT_FALSE(uploaded);
-    EXPECT_EQ(out.text(), "Модель не помещается в графическую память (ошибка OpenGL 0x0505)\n");
+    EXPECT_EQ(out.text(), console::noGraphicsMemory("0x0505"));
     EXPECT_EQ(big.vao, 0u);
     EXPECT_EQ(big.vbo, 0u);
     EXPECT_EQ(big.nbo, 0u);

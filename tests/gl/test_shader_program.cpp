@@ -24,8 +24,8 @@ namespace {
 
 testing::Environment* const kGl = testing::AddGlobalTestEnvironment(new GlEnvironment);
 
-const std::string kCompileFailed = "Ошибка компиляции шейдера:\n";
-const std::string kLinkFailed = "Ошибка линковки шейдерной программы:\n";
+using console::kCompileFailed;
+using console::kLinkFailed;
 constexpr size_t kPrintedLogLimit = 511;
 
 const std::string kGoodVertex =
@@ -371,17 +371,5 @@ INSTANTIATE_TEST_SUITE_P(
         CatalogueCase{"toonFragmentEmptyFailsSilently", {}, {kToonFragmentFile},
                       programsWithout({kToonFragmentFile}), ""}),
     [](const testing::TestParamInfo<CatalogueCase>& param) { return std::string(param.param.name); });
-
-// init ends the process when nothing builds, so this one runs the real viewer.
-TEST(CatalogueStartup, noProgramBuildsEndsWithExitCodeOneBeforeTheModelLoads) {
-    ViewerSession viewer;
-    for (const std::string& file : kShaderFiles) viewer.workDir().remove(file);
-    viewer.workDir().write("tri.obj", console::kTriangle);
-    viewer.start({"tri.obj"});
-    ASSERT_EQ(viewer.waitForExit(), 1) << viewer.process().out() << viewer.process().err();
-
-    EXPECT_EQ(viewer.process().err(), openFailures(kShaderFiles) + kNoneBuilt);
-    EXPECT_EQ(viewer.process().out(), catalogueReport({}));
-}
 
 }  // namespace

@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,6 +32,7 @@ using console::kPrompt;
 using console::kTriangle;
 using console::loaded;
 using console::notLoaded;
+using console::ready;
 
 const std::vector<std::string> kAllBuilt = allPrograms();
 
@@ -109,7 +114,7 @@ Outcome runViewer(ViewerSession& viewer, const std::vector<std::string>& prefix,
     viewer.start(args, "", prefix);
     ChildProcess& child = viewer.process();
     if (started) started();
-    if (startsUp && child.waitForStdout("\nТекущий шейдер: ", kViewerTimeout)) {
+    if (startsUp && child.waitForStdout(console::kCurrentShader, kViewerTimeout)) {
         if (const auto window = viewer.x().waitForWindow(kWindowTitlePrefix, kViewerTimeout)) {
             viewer.x().xdotool({"mousemove", "--window", *window, "400", "300"});
             viewer.x().xdotool({"key", "Escape"});
@@ -179,7 +184,75 @@ INSTANTIATE_TEST_SUITE_P(Broken, BrokenModelPath, testing::ValuesIn(kBrokenModel
                              return std::string(c.param.name);
                          });
 
-// A pipe has no size and arrives in pieces; the model must read exactly like the file would.
+// A named pipe in a directory, fed with `contents` by a thread once a reader opens it.
+class FifoFeeder {
+public:
+    FifoFeeder(const std::string& path, std::string contents) : contents_(std::move(contents)) {
+        made_ = ::mkfifo(path.c_str(), 0600) == 0;
+        if (made_) thread_ = std::thread([this, path] { feed(path); });
+    }
+    ~FifoFeeder() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    bool made() const { return made_; }
+    bool fedAll() const { return fedAll_; }
+
+private:
+    void feed(const std::string& path) {
+        ::signal(SIGPIPE, SIG_IGN);
+        int fd = -1;
+        // Without a reader a non-blocking open fails with ENXIO; try until the viewer opens it.
+        while (!stop_ && (fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0)
+            std::this_thread::sleep_for(Milliseconds(5));
+        size_t done = 0;
+        while (fd >= 0 && !stop_ && done < contents_.size()) {
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            const ssize_t n = ::write(fd, contents_.data() + done, contents_.size() - done);
+            if (n > 0) done += static_cast<size_t>(n);
+            else if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+        }
+        fedAll_ = done == contents_.size();
+        if (fd >= 0) ::close(fd);
+    }
+
+    std::string contents_;
+    bool made_ = false;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> fedAll_{false};
+    std::thread thread_;
+};
+
+// The torus, bigger than a pipe buffer, read from a named pipe in the working directory and
+// from the file: the whole console text must be the same.
+void expectNamedPipeLoadsLikeTheFile() {
+    const auto torus = readFile(std::string(MODEL_DIR) + "/torus.obj");
+    ASSERT_TRUE(torus);
+    ASSERT_GT(torus->size(), 65536u) << "should not fit in one pipe buffer";
+    const std::string expected =
+        catalogueReport(kAllBuilt) +
+        loaded(console::countStatements(*torus, "v"), console::countStatements(*torus, "f")) +
+        ready(kCatalogue[0].name);
+
+    ViewerSession fromPipe;
+    FifoFeeder feeder(fromPipe.workDir().file("torus.pipe"), *torus);
+    ASSERT_TRUE(feeder.made());
+    const Outcome piped = runViewer(fromPipe, {}, {"torus.pipe"}, true);
+    EXPECT_EQ(piped.exitCode, 0);
+    EXPECT_TRUE(feeder.fedAll());
+    EXPECT_EQ(piped.out, expected);
+    EXPECT_EQ(piped.err, "");
+
+    ViewerSession fromFile;
+    fromFile.workDir().write("torus.obj", *torus);
+    const Outcome read = runViewer(fromFile, {}, {"torus.obj"}, true);
+    EXPECT_EQ(read.exitCode, 0);
+    EXPECT_EQ(read.out, expected);
+}
+
+// A pipe has no size and arrives in pieces; the model must read exactly like the file would,
+// from an anonymous pipe (as a process substitution gives) and from a named one.
 TEST(ModelFromAPipe, loadsLikeTheSameFile) {
     std::string text;
     for (int i = 0; i < 20000; ++i) text += "v " + std::to_string(i) + " 0.5 -0.25\n";
@@ -212,6 +285,9 @@ TEST(ModelFromAPipe, loadsLikeTheSameFile) {
     EXPECT_EQ(o.exitCode, 0);
     EXPECT_EQ(o.out.rfind(catalogueReport(kAllBuilt) + loaded(20000, 9999), 0), 0u) << o.out;
     EXPECT_EQ(o.err, "");
+
+    SCOPED_TRACE("named pipe");
+    expectNamedPipeLoadsLikeTheFile();
 }
 
 // The shader files.
@@ -259,7 +335,7 @@ const BrokenShaders kBrokenShaders[] = {
      openFailures({kSkyFragmentFile})},
     {"skyFragmentIsNotGlsl",
      [](const TempDir& dir) { dir.write(kSkyFragmentFile, "Это не шейдер, а письмо.\n{ return; }\n"); },
-     false, kAllButSky, "Ошибка компиляции шейдера:\n", true},
+     false, kAllButSky, console::kCompileFailed, true},
     {"skyFragmentPaddedPastTenMegabytes",
      [](const TempDir& dir) {
          dir.write(kSkyFragmentFile, shaderSource(kSkyFragmentFile) + "\n// " +
@@ -267,9 +343,17 @@ const BrokenShaders kBrokenShaders[] = {
                                    std::string(1 << 20, '\n') + "*/\n");
      },
      false, kAllBuilt, ""},
+    // Without the shared vertex stage only Sky builds, and the viewer starts with it.
+    {"sharedVertexStageMissing", [](const TempDir& dir) { dir.remove(kSharedVertexFile); },
+     false, programsWithout({kSharedVertexFile}), openFailures({kSharedVertexFile})},
     {"sharedVertexStageIsADirectory",
      [](const TempDir& dir) { makeDirectory(dir, kSharedVertexFile); }, false,
      programsWithout({kSharedVertexFile}), openFailures({kSharedVertexFile})},
+    {"everyFileMissing",
+     [](const TempDir& dir) {
+         for (const std::string& name : kShaderFiles) dir.remove(name);
+     },
+     false, {}, openFailures(catalogueFiles()) + kNoneBuilt},
     {"everyFileEmpty",
      [](const TempDir& dir) {
          for (const std::string& name : kShaderFiles) dir.write(name, "");
@@ -297,8 +381,9 @@ TEST_P(BrokenShaderFiles, leaveOutTheirProgramsOrEndTheStartUp) {
     const bool anyBuilt = !c.built.empty();
     const Outcome o = runViewer(viewer, *prefix, {"model.obj"}, anyBuilt);
     if (anyBuilt) {
+        // The first program that built is the one drawn first.
         EXPECT_EQ(o.exitCode, 0);
-        EXPECT_EQ(o.out.rfind(catalogueReport(c.built) + loaded(3, 1), 0), 0u) << o.out;
+        EXPECT_EQ(o.out, catalogueReport(c.built) + loaded(3, 1) + ready(c.built.front()));
     } else {
         EXPECT_EQ(o.exitCode, 1);
         EXPECT_EQ(o.out, catalogueReport(c.built));
@@ -428,8 +513,8 @@ TEST(MemoryLimits, endInAClearMessageOrTheDrawnModel) {
     ASSERT_GT(base, 0u);
     ASSERT_GT(full, base);
     const std::string outOfMemory =
-        "Недостаточно памяти для загрузки модели 'model.obj'\nНе удалось загрузить модель.\n";
-    const std::string notPlaced = "Модель не помещается в графическую память";
+        console::outOfMemoryFor("model.obj") + console::kLoadFailed;
+    const std::string notPlaced = console::kNoGraphicsMemory;
     std::vector<Ending> endings;
     for (double share : {0.0, 0.2, 0.5, 0.7, 0.8, 0.9, 0.95, 2.0}) {
         const size_t limit = base + static_cast<size_t>(share * double(full - base));
@@ -438,7 +523,7 @@ TEST(MemoryLimits, endInAClearMessageOrTheDrawnModel) {
         limited.workDir().write("model.obj", *readFile(viewer.workDir().file("model.obj")));
         limited.start({"model.obj"}, "", underAddressLimit(limit));
         ChildProcess& child = limited.process();
-        const bool drawn = child.waitForStdout("\nТекущий шейдер: ", kViewerTimeout);
+        const bool drawn = child.waitForStdout(console::kCurrentShader, kViewerTimeout);
         if (drawn && limited.waitUntilReady()) limited.key("Escape");
         const std::optional<int> code = limited.waitForExit();
         const std::string& out = child.out();
@@ -457,7 +542,7 @@ TEST(MemoryLimits, endInAClearMessageOrTheDrawnModel) {
         } else {
             endings.push_back(Ending::notInGraphicsMemory);
             EXPECT_EQ(rest.rfind(loaded(kGridVertices, kGridFaces) + notPlaced, 0), 0u) << rest;
-            const std::string failed = "Не удалось загрузить модель.\n";
+            const std::string failed = console::kLoadFailed;
             EXPECT_EQ(rest.substr(rest.size() - std::min(rest.size(), failed.size())), failed);
             EXPECT_EQ(code, 1);
         }
@@ -483,7 +568,7 @@ TEST(MemoryLimits, shaderFileLargerThanTheMemoryLeftEndsTheStartUp) {
     const Outcome o =
         runViewer(viewer, underAddressLimit(base + (size_t(512) << 10)), {"model.obj"}, false);
     EXPECT_EQ(o.exitCode, 1) << o.out << o.err;
-    EXPECT_EQ(o.err, "Недостаточно памяти для загрузки шейдеров\n");
+    EXPECT_EQ(o.err, console::kShadersOutOfMemory);
     // The programs before the first that reads sky.frag built and were reported.
     std::string built = catalogueReport(kAllButSky);
     built = built.substr(0, built.find("✗"));

@@ -158,7 +158,7 @@ TEST_P(HostileModelFile, loadsWithItsCountsAndEndsCleanlyOnEscape) {
     const std::string& out = viewer.process().out();
     EXPECT_NE(out.find(console::kAllShadersBuilt + console::loaded(vertices, faces)), std::string::npos)
         << out;
-    EXPECT_NE(out.find("\nТекущий шейдер: " + std::string(kCatalogue[0].name) + "\n"), std::string::npos)
+    EXPECT_NE(out.find(console::kCurrentShader + kCatalogue[0].name + "\n"), std::string::npos)
         << out;
     EXPECT_EQ(viewer.process().err(), "");
 }

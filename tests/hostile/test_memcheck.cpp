@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "support/console_text.h"
 #include "support/viewer_session.h"
 
 namespace {
@@ -40,7 +41,7 @@ TEST(Memcheck, viewerWithTheBundledModelHasNoInvalidAccessAndNoDefiniteLeak) {
     options.stdinText = "";
     ChildProcess child(options);
 
-    ASSERT_TRUE(child.waitForStdout("\nТекущий шейдер: ", kStartUpUnderValgrind))
+    ASSERT_TRUE(child.waitForStdout(console::kCurrentShader, kStartUpUnderValgrind))
         << child.out() << child.err() << readFile(log).value_or("");
     const auto window = viewer.x().waitForWindow(kWindowTitlePrefix, kViewerTimeout);
     ASSERT_TRUE(window);
@@ -52,7 +53,7 @@ TEST(Memcheck, viewerWithTheBundledModelHasNoInvalidAccessAndNoDefiniteLeak) {
     EXPECT_EQ(exitCode, 0) << report;
     EXPECT_EQ(report.find("are definitely lost"), std::string::npos) << report;
     EXPECT_NE(report.find("ERROR SUMMARY: 0 errors from 0 contexts"), std::string::npos) << report;
-    EXPECT_NE(child.out().find("Модель загружена успешно!"), std::string::npos) << child.out();
+    EXPECT_NE(child.out().find(console::kLoadedSuccessfully), std::string::npos) << child.out();
     EXPECT_EQ(child.err(), "");
 }
 

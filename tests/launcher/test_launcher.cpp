@@ -28,9 +28,7 @@
 
 namespace {
 
-const std::string kUsageLine =
-    "Использование: obj_viewer_shader [--no-fit] [--up y|z] [--shaders ПАПКА] [--] "
-    "[МОДЕЛЬ.obj|МОДЕЛЬ.obj.gz|-] [параметры GLUT ...]\n";
+using console::launcher::kUsageLine;
 using console::kTriangle;
 
 // A box of the given size centred at the given point, as eight positions and six quads.
@@ -96,14 +94,14 @@ bool onlyClearColour(const Image& image) { return modelPixels(image) == 0; }
 TEST_F(Launcher, helpAndVersionPrintAndExitWithZero) {
     char* realData = ::realpath(tree_.dataDir().c_str(), nullptr);
     ASSERT_TRUE(realData);
-    const std::string shaderLine = "Шейдеры читаются из папки " + std::string(realData) + "\n";
+    const std::string shaderLine = console::launcher::shaderFolderLine(realData);
     std::free(realData);
     for (const char* option : {"--help", "-h"}) {
         const CommandResult r = run({option, "model.obj"});
         EXPECT_EQ(r.exitCode, 0) << option;
         EXPECT_EQ(r.out.rfind(kUsageLine, 0), 0u) << r.out;
         EXPECT_NE(r.out.find(shaderLine), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find("  ESC                  выход\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(console::launcher::kEscapeHelpLine), std::string::npos) << r.out;
         EXPECT_EQ(r.err, "") << option;
     }
     const CommandResult r = run({"--fit", "--version"});
@@ -132,18 +130,18 @@ TEST_P(LauncherMistake, saysWhatIsWrongThenTheUsageLineAndExitsWithTwo) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LauncherMistake,
     ::testing::Values(
-        Mistake{"unknownOption", {"--bogus", "model.obj"}, "неизвестный параметр '--bogus'"},
-        Mistake{"shortUnknownOption", {"-x"}, "неизвестный параметр '-x'"},
-        Mistake{"upWithoutAxis", {"--up"}, "после --up нужна ось y или z"},
+        Mistake{"unknownOption", {"--bogus", "model.obj"}, console::unknownOption("--bogus")},
+        Mistake{"shortUnknownOption", {"-x"}, console::unknownOption("-x")},
+        Mistake{"upWithoutAxis", {"--up"}, console::kUpNeedsAnAxis},
         Mistake{"upWithAnotherAxis", {"--fit", "--up", "x", "model.obj"},
-                "после --up нужна ось y или z"},
-        Mistake{"twoModels", {"a.obj", "b.obj"}, "лишний аргумент 'b.obj': модель открывается одна"},
+                console::kUpNeedsAnAxis},
+        Mistake{"twoModels", {"a.obj", "b.obj"}, console::extraArgument("b.obj") + console::launcher::kOneModelOnly},
         Mistake{"optionAfterTheModel", {"a.obj", "--no-fit"},
-                "параметр '--no-fit' ставится перед моделью"},
-        Mistake{"glutOptionWithoutValue", {"a.obj", "-geometry"}, "после -geometry нужно значение"},
-        Mistake{"shadersWithoutFolder", {"--shaders"}, "после --shaders нужно значение"},
+                console::launcher::optionAfterTheModel("--no-fit")},
+        Mistake{"glutOptionWithoutValue", {"a.obj", "-geometry"}, console::launcher::valueMissing("-geometry")},
+        Mistake{"shadersWithoutFolder", {"--shaders"}, console::launcher::valueMissing("--shaders")},
         Mistake{"copyShadersWithAModel", {"--copy-shaders", "mine", "a.obj"},
-                "--copy-shaders принимает только папку"}));
+                console::launcher::kCopyShadersTakesOnlyAFolder}));
 
 // Without a display the launcher explains and stops before the program starts or asks anything.
 TEST_F(Launcher, noDisplayIsOneLineAndExitCodeOne) {
@@ -155,9 +153,7 @@ TEST_F(Launcher, noDisplayIsOneLineAndExitCodeOne) {
         const CommandResult r = runCommand(command);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err,
-                  "obj_viewer_shader: нет дисплея (не заданы DISPLAY и WAYLAND_DISPLAY): окно "
-                  "открыть негде\n");
+        EXPECT_EQ(r.err, console::launcher::kNoDisplay);
     }
 }
 
@@ -221,10 +217,10 @@ TEST_F(Launcher, failedFittingEndsTheProgramInsteadOfShowingAnEmptyModel) {
     options.stdinText = kTriangle;
     ChildProcess viewer(options);
     EXPECT_EQ(viewer.wait(kViewerTimeout), 128 + SIGTERM);
-    EXPECT_NE(viewer.err().find("obj_fit: '" + missing + "': не удаётся создать временный файл: "),
+    EXPECT_NE(viewer.err().find(console::fit::failure(missing, console::fit::kCannotCreateTemporary)),
               std::string::npos)
         << viewer.err();
-    EXPECT_EQ(viewer.out().find("Модель загружена"), std::string::npos) << viewer.out();
+    EXPECT_EQ(viewer.out().find(console::kModelLoaded), std::string::npos) << viewer.out();
 }
 
 TEST_F(Launcher, doubleDashOpensAFileNamedLikeAnOption) {
@@ -324,7 +320,7 @@ TEST_P(LauncherFeedFailure, endsTheProgramBeforeItLoadsAPartialModel) {
     options.stdinText = "";
     ChildProcess viewer(options);
     EXPECT_EQ(viewer.wait(kViewerTimeout), 128 + SIGTERM) << viewer.out() << viewer.err();
-    EXPECT_EQ(viewer.out().find("Модель загружена"), std::string::npos) << viewer.out();
+    EXPECT_EQ(viewer.out().find(console::kModelLoaded), std::string::npos) << viewer.out();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -433,8 +429,8 @@ TEST_F(Launcher, answerTypedAtATerminalOpensTheModel) {
     EXPECT_TRUE(readUntil(terminal, seen, console::kPrompt)) << seen;
     const std::string typed = "triangle.objx\x7f\n";
     EXPECT_EQ(::write(terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-    EXPECT_TRUE(readUntil(terminal, seen, "Текущий шейдер: ")) << seen;
-    EXPECT_NE(seen.find("Вершин: 3"), std::string::npos) << seen;
+    EXPECT_TRUE(readUntil(terminal, seen, console::kCurrentShader)) << seen;
+    EXPECT_NE(seen.find(console::verticesLine(3)), std::string::npos) << seen;
     const auto window = x.waitForWindow(kWindowTitlePrefix, kViewerTimeout);
     EXPECT_TRUE(window && x.xdotool({"mousemove", "--window", *window, "400", "300"}) &&
                 x.xdotool({"key", "Escape"}));
@@ -479,7 +475,8 @@ void PrintTo(const InputKind& k, std::ostream* os) { *os << k.name; }
 class LauncherInput : public Launcher, public ::testing::WithParamInterface<InputKind> {};
 
 const std::string kTwoModelsErr =
-    "obj_viewer_shader: лишний аргумент 'b.obj': модель открывается одна\n" + kUsageLine;
+    "obj_viewer_shader: " + console::extraArgument("b.obj") + console::launcher::kOneModelOnly + "\n" +
+    kUsageLine;
 
 TEST_P(LauncherInput, opensOrRefusesBeforeAnyWindow) {
     const InputKind& k = GetParam();
@@ -522,8 +519,7 @@ INSTANTIATE_TEST_SUITE_P(
         InputKind{"xz", {{"m.obj", kTriangle}}, "xz m.obj", {"m.obj.xz"}, "", 0, ""},
         InputKind{"zstd", {{"m.obj", kTriangle}}, "zstd -q --rm m.obj", {"m.obj.zst"}, "", 0, ""},
         InputKind{"xzWithoutItsTool", {{"m.obj", kTriangle}}, "xz m.obj", {"m.obj.xz"}, "", 1,
-                  "obj_viewer_shader: 'm.obj.xz' сжат xz, а команды xz нет: установите пакет "
-                  "xz-utils\n", "xz"},
+                  console::launcher::compressedWithoutTool("m.obj.xz", "xz", "xz-utils"), "xz"},
         InputKind{"standardInput", {}, "", {"-"}, kTriangle, 0, ""},
         InputKind{"gzipOnStandardInput", {{"m.obj", kTriangle}}, "gzip m.obj",
                   {"-", "-sync"}, "", 0, "", "", "m.obj.gz"},
@@ -532,24 +528,23 @@ INSTANTIATE_TEST_SUITE_P(
                   {"-geometry", "300x200+40+30", "m.obj", "-display", "DISPLAY", "-sync", "-gldebug"},
                   "", 0, ""},
         InputKind{"binaryStl", {{"part.stl", binaryStl()}}, "", {"part.stl"}, "", 1,
-                  "obj_viewer_shader: 'part.stl': это не OBJ, а двоичный STL\n"},
+                  console::launcher::notObj("part.stl", console::launcher::kBinaryStl)},
         InputKind{"gzipOfABinaryStl", {{"part.stl", binaryStl()}}, "gzip part.stl", {"part.stl.gz"},
-                  "", 1, "obj_viewer_shader: 'part.stl.gz': это не OBJ, а двоичный STL\n"},
+                  "", 1, console::launcher::notObj("part.stl.gz", console::launcher::kBinaryStl)},
         InputKind{"binaryStlOnStandardInput", {}, "", {"-"}, binaryStl(), 1,
-                  "obj_viewer_shader: 'стандартный ввод': это не OBJ, а двоичный STL\n"},
+                  console::launcher::notObj(console::launcher::kStandardInput, console::launcher::kBinaryStl)},
         InputKind{"asciiStl", {{"part.stl", "solid part\n facet normal 0 0 1\n"}}, "", {"part.stl"},
-                  "", 1, "obj_viewer_shader: 'part.stl': это не OBJ, а текстовый STL\n"},
+                  "", 1, console::launcher::notObj("part.stl", console::launcher::kAsciiStl)},
         InputKind{"ply", {{"scan.ply", "ply\nformat ascii 1.0\nelement vertex 3\n"}}, "",
-                  {"--no-fit", "scan.ply"}, "", 1, "obj_viewer_shader: 'scan.ply': это не OBJ, а PLY\n"},
+                  {"--no-fit", "scan.ply"}, "", 1, console::launcher::notObj("scan.ply", console::launcher::kPly)},
         InputKind{"glb", {{"scene.glb", std::string("glTF\x02\0\0\0\x14\0\0\0", 12)}}, "",
                   {"scene.glb"}, "", 1,
-                  "obj_viewer_shader: 'scene.glb': это не OBJ, а glTF (двоичный GLB)\n"},
+                  console::launcher::notObj("scene.glb", console::launcher::kGlb)},
         InputKind{"gltfJson", {{"scene.gltf", "\n  {\"asset\": {\"version\": \"2.0\"}}\n"}}, "",
-                  {"scene.gltf"}, "", 1, "obj_viewer_shader: 'scene.gltf': это не OBJ, а glTF (JSON)\n"},
+                  {"scene.gltf"}, "", 1, console::launcher::notObj("scene.gltf", console::launcher::kGltfJson)},
         InputKind{"nulBytes", {{"utf16.obj", std::string("\xff\xfev\0 \0" "0\0", 8)}}, "",
                   {"utf16.obj"}, "", 1,
-                  "obj_viewer_shader: 'utf16.obj': это не OBJ, а двоичные данные (нулевой байт в "
-                  "первых 4 КиБ)\n"},
+                  console::launcher::notObj("utf16.obj", console::launcher::kNulBytes)},
         InputKind{"twoModels", {{"a.obj", kTriangle}, {"b.obj", kTriangle}}, "", {"a.obj", "b.obj"},
                   "", 2, kTwoModelsErr}));
 
@@ -591,7 +586,7 @@ TEST_F(Launcher, ownShadersFolderIsUsedAndReportsMissingFilesWithTheProgramsLine
                "#version 330 core\nout vec4 FragColor;\nvoid main() { FragColor = vec4(1.0, 0.0, 1.0, 1.0); }\n");
     ViewerSession r;
     start(r, {"--shaders", "mine", "cube.obj"}, home.path(), "");
-    ASSERT_TRUE(r.keyAndWaitFor("5", "Активирован шейдер: Sky (небо)")) << r.process().out();
+    ASSERT_TRUE(r.keyAndWaitFor("5", console::kSkySelected)) << r.process().out();
     EXPECT_TRUE(waitForPicture(r, [](const Image& image) {
         const unsigned char* middle = image.at(image.width / 2, image.height / 2);
         return middle[0] == 255 && middle[1] == 0 && middle[2] == 255;
@@ -610,7 +605,7 @@ TEST_F(Launcher, ownShadersFolderIsUsedAndReportsMissingFilesWithTheProgramsLine
     const CommandResult noFolder = runCommand(
         {"sh", "-c", "cd \"$0\" && exec \"$1\" --shaders none cube.obj", home.path(), launcher()}, r.x().env());
     EXPECT_EQ(noFolder.exitCode, 1);
-    EXPECT_EQ(noFolder.err, "obj_viewer_shader: папки шейдеров '" + home.file("none") + "' нет\n");
+    EXPECT_EQ(noFolder.err, console::launcher::noShaderFolder(home.file("none")));
 }
 
 }  // namespace

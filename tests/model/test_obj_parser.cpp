@@ -58,48 +58,44 @@ void PrintTo(const FaceLists& f, std::ostream* os) {
     printIndices(*os, f.n);
 }
 
-// The parser's output in comparable form.
-struct Lists {
-    std::vector<Entry> vertices, normals, texCoords;
-    std::vector<FaceLists> faces;
-};
-
-// The parser's own output types, appended to by parseObjText and parseObjFile.
+// The parser's own output types, appended to by parseObjText and parseObjFile, and what a case
+// expects: a list that ObjLists gains is empty in every case written before it, and compared.
 using Model = ObjListSet;
 
 Indices toVector(const IndexList& list) { return Indices(list.begin(), list.end()); }
 
-std::vector<Entry> toEntries(const std::vector<Vec3>& list) {
-    std::vector<Entry> out;
-    for (const Vec3& e : list) out.push_back({e.x, e.y, e.z});
+// An entry of the parser's lists in a form gtest compares and prints.
+Entry comparable(const Vec3& e) { return {e.x, e.y, e.z}; }
+FaceLists comparable(const Face& f) {
+    return {toVector(f.vertexIndices), toVector(f.texCoordIndices), toVector(f.normalIndices)};
+}
+
+template <typename T>
+auto comparableList(const std::vector<T>& list) {
+    std::vector<decltype(comparable(list.front()))> out;
+    for (const T& e : list) out.push_back(comparable(e));
     return out;
 }
 
-Lists comparable(const Model& m) {
-    Lists out{toEntries(m.vertices), toEntries(m.normals), toEntries(m.texCoords), {}};
-    for (const Face& f : m.faces)
-        out.faces.push_back({toVector(f.vertexIndices), toVector(f.texCoordIndices),
-                             toVector(f.normalIndices)});
-    return out;
-}
-
-Lists parse(std::string_view text) {
+Model parse(std::string_view text) {
     Model m;
     parseObjText(text, m.lists());
-    return comparable(m);
+    return m;
 }
 
-void expectSameLists(const Lists& got, const Lists& want) {
-    EXPECT_EQ(got.vertices, want.vertices);
-    EXPECT_EQ(got.normals, want.normals);
-    EXPECT_EQ(got.texCoords, want.texCoords);
-    EXPECT_EQ(got.faces, want.faces);
+// Every list of ObjLists, each against the same list of `want`.
+void expectSameLists(const Model& got, const Model& want) {
+    size_t list = 0;
+    ObjLists::forEachPair(got, want, [&](const auto& g, const auto& w) {
+        SCOPED_TRACE("list " + std::to_string(list++) + " of ObjLists");
+        EXPECT_EQ(comparableList(g), comparableList(w));
+    });
 }
 
 // One OBJ text and the lists it must give.
 struct TextCase {
     std::string obj;
-    Lists want;
+    Model want;
 };
 
 void expectEachParsesTo(const std::vector<TextCase>& cases) {
@@ -118,7 +114,7 @@ struct FaceCase {
 void expectFaces(const std::vector<FaceCase>& cases) {
     for (const FaceCase& c : cases) {
         SCOPED_TRACE(c.obj);
-        EXPECT_EQ(parse(c.obj).faces, c.faces);
+        EXPECT_EQ(comparableList(parse(c.obj).faces), c.faces);
     }
 }
 
@@ -285,10 +281,10 @@ std::string withCrLf(const std::string& text) {
 }
 
 TEST(ObjLines, lineEndsDoNotChangeTheLists) {
-    const Lists want = parse(kSample);
+    const Model want = parse(kSample);
     ASSERT_EQ(want.vertices.size(), 4u);
     ASSERT_EQ(want.faces.size(), 3u);
-    EXPECT_EQ(want.faces[2], (FaceLists{{0, 1, 2}, {}, {0, 0}}));
+    EXPECT_EQ(comparable(want.faces[2]), (FaceLists{{0, 1, 2}, {}, {0, 0}}));
     const std::vector<std::string> variants = {withCrLf(kSample), kSample + "\n",
                                                withCrLf(kSample) + "\r\n", kSample + "\n\n\r\n"};
     for (const std::string& text : variants) {
@@ -331,7 +327,7 @@ TEST(ObjNumbers, numbersAreCorrectlyRoundedFloats) {
     };
     std::string text;
     for (const char* n : numbers) text += std::string("v ") + n + " " + n + " " + n + "\n";
-    const Lists got = parse(text);
+    const Model got = parse(text);
     ASSERT_EQ(got.vertices.size(), std::size(numbers));
     for (size_t i = 0; i < std::size(numbers); ++i) {
         SCOPED_TRACE(numbers[i]);
@@ -367,7 +363,7 @@ TEST(ObjNumbers, shortDecimalsMatchStrtofAcrossTheFastRange) {
     }
     std::string text;
     for (const std::string& n : numbers) text += "vt " + n + "\n";
-    const Lists got = parse(text);
+    const Model got = parse(text);
     ASSERT_EQ(got.texCoords.size(), numbers.size());
     size_t wrong = 0;
     for (size_t i = 0; i < numbers.size(); ++i) {
@@ -378,7 +374,7 @@ TEST(ObjNumbers, shortDecimalsMatchStrtofAcrossTheFastRange) {
 }
 
 TEST(ObjNumbers, nanAndInfinityAreStoredAsRead) {
-    const Lists got = parse("v nan -nan inf\nvn -inf infinity NaN\nvt +inf nan");
+    const Model got = parse("v nan -nan inf\nvn -inf infinity NaN\nvt +inf nan");
     ASSERT_EQ(got.vertices.size(), 1u);
     ASSERT_EQ(got.normals.size(), 1u);
     ASSERT_EQ(got.texCoords.size(), 1u);
@@ -418,10 +414,10 @@ protected:
     std::vector<std::string> files_;
 };
 
-Lists parseFile(const std::string& path, size_t blockSize, ObjReadStatus& status) {
+Model parseFile(const std::string& path, size_t blockSize, ObjReadStatus& status) {
     Model m;
     status = parseObjFile(path, m.lists(), blockSize);
-    return comparable(m);
+    return m;
 }
 
 std::string longFace(int corners) {
@@ -451,13 +447,13 @@ TEST_F(ObjFile, readingInSmallBlocksGivesTheSameListsAsText) {
         "v" + std::string(300, ' ') + "1" + std::string(200, '\t') + "2 3\r\n",
     };
     for (size_t t = 0; t < texts.size(); ++t) {
-        const Lists want = parse(texts[t]);
+        const Model want = parse(texts[t]);
         const std::string path = write("text" + std::to_string(t) + ".obj", texts[t]);
         for (size_t blockSize : {size_t(1), size_t(2), size_t(7), size_t(64), kObjReadBlockSize}) {
             SCOPED_TRACE(testing::PrintToString(texts[t]) + " in blocks of " +
                          std::to_string(blockSize));
             ObjReadStatus status;
-            const Lists got = parseFile(path, blockSize, status);
+            const Model got = parseFile(path, blockSize, status);
             EXPECT_EQ(status, ObjReadStatus::ok);
             expectSameLists(got, want);
         }
@@ -470,9 +466,9 @@ TEST_F(ObjFile, linesLongerThanABlockGiveTheSameListsAsText) {
     const std::string text = kFourVertices + "# " + blocks + "\n" + "v 7 8 9 " + blocks +
                              "\nvn 1" + std::string(kObjReadBlockSize, ' ') + "2 3\n" +
                              longFace(600000) + "\nvt 0.5 " + blocks;
-    const Lists want = parse(text);
+    const Model want = parse(text);
     ObjReadStatus status;
-    const Lists got = parseFile(write("long.obj", text), kObjReadBlockSize, status);
+    const Model got = parseFile(write("long.obj", text), kObjReadBlockSize, status);
     EXPECT_EQ(status, ObjReadStatus::ok);
     expectSameLists(got, want);
     EXPECT_EQ(got.faces.size(), 1u);
@@ -482,7 +478,7 @@ TEST_F(ObjFile, missingFileCannotBeOpened) {
     for (const std::string& path : {dir_ + "/missing.obj", std::string()}) {
         SCOPED_TRACE(path);
         ObjReadStatus status;
-        const Lists got = parseFile(path, kObjReadBlockSize, status);
+        const Model got = parseFile(path, kObjReadBlockSize, status);
         EXPECT_EQ(status, ObjReadStatus::cannotOpen);
         expectSameLists(got, {});
     }
@@ -491,21 +487,21 @@ TEST_F(ObjFile, missingFileCannotBeOpened) {
 TEST_F(ObjFile, directoryCannotBeReadAndLeavesTheListsAsTheyWere) {
     Model m;
     parseObjText(kSample, m.lists());
-    const Lists before = comparable(m);
+    const Model before = m;
     EXPECT_EQ(parseObjFile(dir_, m.lists(), 2), ObjReadStatus::cannotRead);
-    expectSameLists(comparable(m), before);
+    expectSameLists(m, before);
 }
 
 TEST_F(ObjFile, fileIsAppendedToWhatTheListsHold) {
     Model m;
     parseObjText(kSample, m.lists());
     EXPECT_EQ(parseObjFile(write("sample.obj", kSample), m.lists()), ObjReadStatus::ok);
-    const Lists twice = comparable(m);
-    const Lists once = parse(kSample);
+    const Model& twice = m;
+    const Model once = parse(kSample);
     EXPECT_EQ(twice.vertices.size(), 2 * once.vertices.size());
     EXPECT_EQ(twice.faces.size(), 2 * once.faces.size());
     // "f -3 -2 -1" of the second copy counts back from the eight positions then defined.
-    EXPECT_EQ(twice.faces[once.faces.size() + 1].v, (Indices{5, 6, 7}));
+    EXPECT_EQ(toVector(twice.faces[once.faces.size() + 1].vertexIndices), (Indices{5, 6, 7}));
 }
 
 TEST_F(ObjFile, fifoIsReadToTheEnd) {
@@ -516,11 +512,11 @@ TEST_F(ObjFile, fifoIsReadToTheEnd) {
     files_.push_back(path);
     std::thread writer([&] { std::ofstream(path, std::ios::binary) << text; });
     ObjReadStatus status;
-    const Lists got = parseFile(path, 4096, status);
+    const Model got = parseFile(path, 4096, status);
     writer.join();
     EXPECT_EQ(status, ObjReadStatus::ok);
     ASSERT_EQ(got.vertices.size(), 20000u);
-    EXPECT_EQ(got.vertices.back(), (Entry{19999, 0.5f, -1}));
+    EXPECT_EQ(comparable(got.vertices.back()), (Entry{19999, 0.5f, -1}));
     expectSameLists(got, parse(text));
 }
 
@@ -559,10 +555,11 @@ TEST_F(ObjFile, streamsGiveTheListsOfTheOneThreadParse) {
     mixed += "f -4 -3 -2 -1";
     std::vector<std::pair<std::string, std::string>> texts = {
         {"mixed", mixed}, {"empty", ""}, {"mark alone", "\xEF\xBB\xBF"}, {"part of a mark", "\xEF\xBB"}};
-    for (const char* corpus : {"cornell_box.obj", "box_longline.obj", "bom_utf8.obj",
-                               "box_without_lineending.obj", "bare_cr.obj"})
+    for (const char* corpus : {"tinyobjloader_cornell_box.obj", "assimp_box_longline.obj",
+                               "synthetic_bom_utf8.obj", "assimp_box_without_lineending.obj",
+                               "synthetic_bare_cr.obj"})
         texts.emplace_back(corpus,
-                           readFile(std::string(TEST_DATA_DIR) + "/obj/" + corpus).value_or(""));
+                           readFile(std::string(OBJ_FIXTURE_DIR) + "/" + corpus).value_or(""));
     for (const auto& [name, text] : texts) {
         Model want;
         want.vertices = {Vec3(9, 9, 9)};  // entries the lists hold already
@@ -574,7 +571,7 @@ TEST_F(ObjFile, streamsGiveTheListsOfTheOneThreadParse) {
                 Model got;
                 got.vertices = {Vec3(9, 9, 9)};
                 ASSERT_EQ(parsePipe(text, got, workers, blockSize), ObjReadStatus::ok);
-                expectSameLists(comparable(got), comparable(want));
+                expectSameLists(got, want);
             }
         }
     }
@@ -595,9 +592,9 @@ TEST_F(ObjFile, wordsOverTheLimitReadAlikeWhereverTheFileIsCut) {
     const std::vector<Entry> vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
                                          {1, 2, 3}, {1, 2, 0}, {5, 0, 0}, {6, 7, -8},
                                          {6, 0, 0}};
-    const Lists inMemory = parse(kFourVertices + lines);
-    EXPECT_EQ(inMemory.faces, faces);
-    EXPECT_EQ(inMemory.vertices, vertices);
+    const Model inMemory = parse(kFourVertices + lines);
+    EXPECT_EQ(comparableList(inMemory.faces), faces);
+    EXPECT_EQ(comparableList(inMemory.vertices), vertices);
     // Blocks of 4096 bytes with the file shifted by every seventh byte of a block put a block
     // boundary at every seventh byte of each long word, its first and last bytes included.
     constexpr size_t kBlock = 4096;
@@ -606,10 +603,10 @@ TEST_F(ObjFile, wordsOverTheLimitReadAlikeWhereverTheFileIsCut) {
         const std::string text = "#" + std::string(shift, ' ') + "\n" + kFourVertices + lines;
         const std::string path = write("long_words.obj", text);
         ObjReadStatus status;
-        const Lists got = parseFile(path, kBlock, status);
+        const Model got = parseFile(path, kBlock, status);
         ASSERT_EQ(status, ObjReadStatus::ok);
-        ASSERT_EQ(got.faces, faces);
-        ASSERT_EQ(got.vertices, vertices);
+        ASSERT_EQ(comparableList(got.faces), faces);
+        ASSERT_EQ(comparableList(got.vertices), vertices);
     }
     const std::string text = kFourVertices + lines + kFourVertices + lines;
     const std::string path = write("long_words.obj", text);
@@ -619,14 +616,15 @@ TEST_F(ObjFile, wordsOverTheLimitReadAlikeWhereverTheFileIsCut) {
             Model sliced, streamed;
             ASSERT_EQ(parseObjFileInSlices(path, sliced.lists(), threads, blockSize), ObjReadStatus::ok);
             ASSERT_EQ(parsePipe(text, streamed, threads, blockSize), ObjReadStatus::ok);
-            const Lists want = parse(text);
-            expectSameLists(comparable(sliced), want);
-            expectSameLists(comparable(streamed), want);
+            const Model want = parse(text);
+            expectSameLists(sliced, want);
+            expectSameLists(streamed, want);
         }
     }
 }
 
-// Files from the test folders of other OBJ parsers: real-world shapes of the format.
+// Files from the test folders of other OBJ parsers, among the fuzz seeds: real-world shapes of
+// the format.
 TEST(ObjCorpus, realWorldFilesGiveTheirStatementCounts) {
     struct Case {
         const char* file;
@@ -634,32 +632,32 @@ TEST(ObjCorpus, realWorldFilesGiveTheirStatementCounts) {
     };
     const std::vector<Case> cases = {
         // Blocks of v lines each followed by "f -4 -3 -2 -1".
-        {"cornell_box.obj", 76, 0, 0, 18, 36},
+        {"tinyobjloader_cornell_box.obj", 76, 0, 0, 18, 36},
         // nan, -nan, inf and 1.#IND; an indented, commented-out face.
-        {"test-nan.obj", 76, 0, 0, 18, 36},
+        {"tinyobjloader_test-nan.obj", 76, 0, 0, 18, 36},
         // CR LF, negative indices, l and p lines.
-        {"primitives.obj", 8, 0, 0, 2, 4},
+        {"rapidobj_primitives.obj", 8, 0, 0, 2, 4},
         // One face of 936 corners on a 1874-byte line.
-        {"box_longline.obj", 8, 0, 0, 6, 944},
-        {"box_without_lineending.obj", 8, 0, 0, 6, 12},
-        {"bom_utf8.obj", 3, 0, 0, 1, 1},
-        {"inline_comments.obj", 3, 0, 0, 1, 1},
-        {"nul_in_comment.obj", 3, 0, 0, 1, 1},
+        {"assimp_box_longline.obj", 8, 0, 0, 6, 944},
+        {"assimp_box_without_lineending.obj", 8, 0, 0, 6, 12},
+        {"synthetic_bom_utf8.obj", 3, 0, 0, 1, 1},
+        {"synthetic_inline_comments.obj", 3, 0, 0, 1, 1},
+        {"synthetic_nul_in_comment.obj", 3, 0, 0, 1, 1},
         // 5555555550, -5555555550, 2147483648, -2147483649 as third corners.
-        {"index_overflow.obj", 3, 0, 0, 5, 1},
+        {"synthetic_index_overflow.obj", 3, 0, 0, 5, 1},
         // "+1", "2.", "2.e01", "3.1+e2".
-        {"number_formats.obj", 15, 0, 0, 1, 1},
+        {"assimp_number_formats.obj", 15, 0, 0, 1, 1},
         // Corners "2/2/".
-        {"jacked.obj", 8, 8, 0, 12, 12},
-        {"invalid__empty.obj", 0, 0, 0, 0, 0},
+        {"trimesh_jacked.obj", 8, 8, 0, 12, 12},
+        {"assimp_invalid__empty.obj", 0, 0, 0, 0, 0},
         // Carriage returns alone do not end lines: one v line holding the whole file.
-        {"bare_cr.obj", 1, 0, 0, 0, 0},
+        {"synthetic_bare_cr.obj", 1, 0, 0, 0, 0},
         // UTF-16: a NUL before every keyword, so no line has one.
-        {"box_UTF16BE.obj", 0, 0, 0, 0, 0},
+        {"assimp_box_UTF16BE.obj", 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const std::string path = std::string(TEST_DATA_DIR) + "/obj/" + c.file;
+        const std::string path = std::string(OBJ_FIXTURE_DIR) + "/" + c.file;
         Model m;
         ASSERT_EQ(parseObjFile(path, m.lists()), ObjReadStatus::ok);
         EXPECT_EQ(m.vertices.size(), c.vertices);
@@ -671,9 +669,9 @@ TEST(ObjCorpus, realWorldFilesGiveTheirStatementCounts) {
         EXPECT_EQ(vertexData.size(), 9 * c.trianglesKept);
 
         ObjReadStatus status;
-        const Lists byteByByte = parseFile(path, 1, status);
+        const Model byteByByte = parseFile(path, 1, status);
         EXPECT_EQ(status, ObjReadStatus::ok);
-        expectSameLists(byteByByte, comparable(m));
+        expectSameLists(byteByByte, m);
     }
 }
 
@@ -689,10 +687,11 @@ TEST_F(ObjFile, slicesGiveTheListsOfTheOneThreadParse) {
     }
     mixed += "f -4 -3 -2 -1";
     std::vector<std::pair<std::string, std::string>> files = {{"mixed.obj", mixed}};
-    for (const char* corpus : {"cornell_box.obj", "test-nan.obj", "primitives.obj",
-                               "box_longline.obj", "bom_utf8.obj", "index_overflow.obj"})
+    for (const char* corpus : {"tinyobjloader_cornell_box.obj", "tinyobjloader_test-nan.obj",
+                               "rapidobj_primitives.obj", "assimp_box_longline.obj",
+                               "synthetic_bom_utf8.obj", "synthetic_index_overflow.obj"})
         files.emplace_back(corpus,
-                           readFile(std::string(TEST_DATA_DIR) + "/obj/" + corpus).value_or(""));
+                           readFile(std::string(OBJ_FIXTURE_DIR) + "/" + corpus).value_or(""));
     for (const auto& [name, text] : files) {
         const std::string path = write(name, text);
         Model want;
@@ -706,7 +705,7 @@ TEST_F(ObjFile, slicesGiveTheListsOfTheOneThreadParse) {
                 got.vertices = {Vec3(9, 9, 9)};
                 ASSERT_EQ(parseObjFileInSlices(path, got.lists(), slices, blockSize),
                           ObjReadStatus::ok);
-                expectSameLists(comparable(got), comparable(want));
+                expectSameLists(got, want);
             }
         }
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "package/package_tools.h"
+#include "support/console_text.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ TEST(RunScript, savesTheWholeWindowAndEndsTheViewer) {
     ASSERT_EQ(picture.exitCode, 0) << picture.err;
     EXPECT_EQ(picture.out.rfind("800 600 ", 0), 0u) << picture.out;
     EXPECT_GT(std::stoi(picture.out.substr(8)), 1) << "a picture of one colour: " << picture.out;
-    EXPECT_NE(r.out.find("Модель загружена успешно!"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(console::kLoadedSuccessfully), std::string::npos) << r.out;
 }
 
 // A model far outside the fixed view: with --no-fit the frame is drawn in the clear colour only,
@@ -61,7 +62,7 @@ TEST(RunScript, namesTheExitStatusAndLastLinesOfAViewerThatEndsAtStartUp) {
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
     EXPECT_NE(r.err.find("run.sh: the viewer exited with status 1 before "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("; its last lines:\n"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("missing.obj' не найдена!"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("missing.obj" + console::kNotFoundEnd), std::string::npos) << r.err;
 }
 
 TEST(RunScript, givesUpOnAWindowThatNeverAppears) {

@@ -88,7 +88,9 @@ TEST(InstallDeps, saysWhatIsMissingWhyAndWhatToDoWhenItCannotInstall) {
         path.record("apt-get");
         for (const auto& [command, body] : c.fakes) path.fake(command, body);
         for (const std::string& command : c.hidden) path.hide(command);
-        auto env = c.env;
+        // The suite itself may run with the check skipped; each case starts without that.
+        std::vector<std::pair<std::string, std::string>> env = {{"OBJ_VIEWER_SKIP_DEPS", ""}};
+        env.insert(env.end(), c.env.begin(), c.env.end());
         env.emplace_back("PATH", path.path());
         const CommandResult r = runCommand({kScripts + "install-deps.sh", "build"}, env);
         const std::string said = r.out + r.err;

@@ -72,8 +72,19 @@ TEST(FrameMatrices, projectionSpansFortyFiveDegreesAndTheAspectFromNearToFar) {
     }
 }
 
+// The projection of the first frame, in the 800 x 600 window the viewer opens, entry for entry
+// against glFrustum's form of a 45-degree perspective worked out by hand (python3, double
+// precision): f = 1 / tan(22.5 degrees), near 0.1, far 100. glm stores columns first.
 TEST(FrameMatrices, startAspectIsTheStartWindows) {
-    EXPECT_EQ(kStartAspect, 4.0f / 3.0f);
+    constexpr double f = 2.414213562373095;
+    const double want[4][4] = {{f / (800.0 / 600.0), 0, 0, 0},
+                               {0, f, 0, 0},
+                               {0, 0, -1.002002002002002, -1},
+                               {0, 0, -0.20020020020020018, 0}};
+    const glm::mat4 projection = frameMatrices(0, 0, 5, kStartAspect).projection;
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row)
+            EXPECT_NEAR(projection[column][row], want[column][row], kTolerance) << column << row;
     EXPECT_EQ(aspectAfterResize(kStartWindowWidth, kStartWindowHeight, 1.0f), kStartAspect);
 }
 

@@ -1,63 +1,26 @@
-// The sky colour formula, checked to the bit against a step-by-step recomputation, and its
-// console report byte for byte.
+// The sky colour formula, checked against colours worked out apart from it, and its console
+// report byte for byte.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "app/controls.h"
 #include "app/interaction_state.h"
+#include "app/start_state.h"  // from tests/app, beside the key tests that share it
 #include "render/sky_color.h"
-#include "start_state.h"
+#include "support/console_text.h"
 
 namespace {
 
-struct Rgb {
-    float r, g, b;
-};
-
-// The formula again, one single-precision operation at a time in its fixed order and
-// grouping, without glm, so that a slip in either copy shows up as a bit difference.
-Rgb recomputed(float height, float elevation, float intensity) {
-    auto clamp01 = [](float v) { return std::min(std::max(v, 0.0f), 1.0f); };
-    auto mix = [](float x, float y, float a) { return x * (1.0f - a) + y * a; };
-    const float highSky[3] = {5.0f / 255.0f, 15.0f / 255.0f, 31.0f / 255.0f};
-    const float lowSky[3] = {135.0f / 255.0f, 189.0f / 255.0f, 255.0f / 255.0f};
-    const float highSun[3] = {255.0f / 255.0f, 242.0f / 255.0f, 217.0f / 255.0f};
-    const float lowSun[3] = {255.0f / 255.0f, 140.0f / 255.0f, 77.0f / 255.0f};
-
-    const float heightFactor = clamp01(expf((-height) / 8000.0f));
-    const float u = clamp01((elevation - 0.0f) / (0.6f - 0.0f));
-    const float elevationFactor = u * u * (3.0f - 2.0f * u);
-    const float clampedIntensity = clamp01(intensity);
-    const float glowAmount = ((1.0f - elevationFactor) * (clampedIntensity * 0.6f)) * heightFactor;
-    const float lightFactor = ((0.45f * clampedIntensity) * elevationFactor) + 0.55f;
-    float out[3];
-    for (int c = 0; c < 3; ++c) {
-        const float base = mix(highSky[c], lowSky[c], heightFactor);
-        const float sun = mix(lowSun[c], highSun[c], elevationFactor);
-        const float glow = glowAmount * sun;
-        const float lit = base * lightFactor;
-        out[c] = clamp01(lit + glow);
-    }
-    return {out[0], out[1], out[2]};
-}
-
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-void expectSameBits(const glm::vec3& got, const Rgb& want) {
+void expectSameBits(const glm::vec3& got, const glm::vec3& want) {
     EXPECT_TRUE(sameBits(got.r, want.r)) << got.r << " vs " << want.r;
     EXPECT_TRUE(sameBits(got.g, want.g)) << got.g << " vs " << want.g;
     EXPECT_TRUE(sameBits(got.b, want.b)) << got.b << " vs " << want.b;
-}
-
-void expectSameBits(const glm::vec3& got, const glm::vec3& want) {
-    expectSameBits(got, Rgb{want.r, want.g, want.b});
 }
 
 // What printSkyColor writes; it mixes std::cout and printf, so stdout is captured at the file
@@ -86,26 +49,40 @@ TEST_F(SkyColor, startValuesGiveTheKnownColour) {
     EXPECT_NEAR(c.b, 0.5381420, 1e-6);
 }
 
-// A dense grid over the reachable range, plus values past the bounds on every side: rounding
-// differences from another order or grouping only show up for some inputs.
-TEST_F(SkyColor, matchesTheStepByStepRecomputationToTheBit) {
-    std::vector<float> heights = {-1000.0f, 1e6f}, elevations = {-0.2f, 0.65f, 2.0f},
-                       intensities = {-0.5f, 1.5f};
-    for (int n = 0; n <= 40; ++n) heights.push_back(n * 500.0f);
-    for (int n = 0; n <= 28; ++n) elevations.push_back(n * 0.025f);
-    for (int n = 0; n <= 20; ++n) intensities.push_back(n * 0.05f);
-    int mismatches = 0;
-    for (float h : heights)
-        for (float e : elevations)
-            for (float i : intensities) {
-                const glm::vec3 got = skyColor(h, e, i);
-                const Rgb want = recomputed(h, e, i);
-                if (sameBits(got.r, want.r) && sameBits(got.g, want.g) && sameBits(got.b, want.b))
-                    continue;
-                if (++mismatches <= 5)
-                    ADD_FAILURE() << "height " << h << " elevation " << e << " intensity " << i;
-            }
-    EXPECT_EQ(mismatches, 0);
+// The colour at inputs across the range, at its clamps and past them, worked out apart from the
+// viewer's code: by the formula in double precision (python3), rounded to seven decimals. The
+// float computation lies within a few float steps of these.
+struct ColourRow {
+    const char* what;
+    float height, elevation, intensity;
+    double r, g, b;
+};
+
+constexpr double kWorkedOutTolerance = 1e-6;
+
+TEST_F(SkyColor, matchesColoursWorkedOutInDoublePrecision) {
+    const ColourRow rows[] = {
+        {"start values", 5000, 0.5f, 0.8f, 0.2773943, 0.3920844, 0.5381420},
+        {"ground level", 0, 0.5f, 0.8f, 0.5032026, 0.6873953, 0.9121444},
+        {"no sun", 5000, 0.5f, 0, 0.1608674, 0.2332334, 0.3254675},
+        {"strongest glow", 0, 0, 1, 0.8911765, 0.7370588, 0.7311765},
+        {"sun at the edge, full light", 0, 0.6f, 1, 0.5294118, 0.7411765, 1.0},
+        {"blue 1.0027 clamped to 1", 0, 0.5f, 1, 0.5562092, 0.7573324, 1.0},
+        {"height far past the scale", 1e6f, 0.5f, 0.8f, 0.0173203, 0.0519608, 0.1073856},
+        {"negative height", -5000, 0.2f, 0.8f, 0.6961438, 0.7089029, 0.8013064},
+        {"elevation past the edge", 5000, 10, 0.8f, 0.2661625, 0.3858953, 0.5385007},
+        {"negative elevation", 5000, -0.2f, 0.8f, 0.4177929, 0.3742905, 0.4030489},
+        {"intensity past one", 8000, 0.3f, 1.5f, 0.2709084, 0.3227962, 0.4082837},
+        {"negative intensity", 8000, 0.3f, -0.5f, 0.1139348, 0.1704159, 0.2445990},
+        {"midway", 12000, 0.15f, 0.25f, 0.1039324, 0.1370720, 0.1911975},
+    };
+    for (const ColourRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        const glm::vec3 c = skyColor(row.height, row.elevation, row.intensity);
+        EXPECT_NEAR(c.r, row.r, kWorkedOutTolerance);
+        EXPECT_NEAR(c.g, row.g, kWorkedOutTolerance);
+        EXPECT_NEAR(c.b, row.b, kWorkedOutTolerance);
+    }
 }
 
 struct ReportRow {
@@ -159,14 +136,8 @@ TEST_F(SkyColor, negativeHeightCountsAsGroundLevel) {
 }
 
 TEST_F(SkyColor, reportOfTheStartValuesByteForByte) {
-    const std::string expected =
-        "\n=== ЦВЕТ НЕБА ===\n"
-        "Параметры:\n"
-        "  height: 5000\n"
-        "  sunElevation: 0.5\n"
-        "  sunIntensity: 0.8\n"
-        "Результат (RGB):\n"
-        "  0.28 0.39 0.54\n";
+    const std::string expected = console::skyReport(
+        "  height: 5000\n  sunElevation: 0.5\n  sunIntensity: 0.8\n", "  0.28 0.39 0.54\n");
     EXPECT_EQ(report(), expected);
     EXPECT_EQ(report(), expected) << "a second call must print the same";
     EXPECT_EQ(skyHeight, 5000.0f);

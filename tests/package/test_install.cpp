@@ -1,5 +1,6 @@
 // The installed program, started through its launcher from a directory that is neither the
-// build nor the shader folder, as a user would run it.
+// build nor the shader folder, as a user would run it. Opening a model by a relative path is
+// checked for every tree a user gets, in test_package_run.cpp.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -7,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "support/catalogue.h"
 #include "support/console_text.h"
 #include "support/installed_tree.h"
 #include "support/process.h"
@@ -15,8 +15,6 @@
 #include "support/x_server.h"
 
 namespace {
-
-using console::kTriangle;
 
 bool isExecutable(const std::string& path) {
     struct stat st {};
@@ -42,7 +40,7 @@ protected:
         options.env = x.env();
         options.stdinText = stdinText;
         ChildProcess viewer(options);
-        ASSERT_TRUE(viewer.waitForStdout("Текущий шейдер: ", kViewerTimeout))
+        ASSERT_TRUE(viewer.waitForStdout(console::kCurrentShader, kViewerTimeout))
             << viewer.out() << viewer.err();
         const auto window = x.waitForWindow(kWindowTitlePrefix, kViewerTimeout);
         ASSERT_TRUE(window);
@@ -67,23 +65,12 @@ TEST_F(Installed, placesProgramShadersModelAndLauncher) {
               readFile(std::string(MODEL_DIR) + "/torus.obj"));
 }
 
-// The relative path must be taken from where the user stands, not from the shader folder the
-// launcher moves to; every program building shows that it did move there.
-TEST_F(Installed, opensAModelByARelativePathFromAnotherDirectory) {
-    TempDir home;
-    ASSERT_EQ(::mkdir(home.file("my models").c_str(), 0755), 0);
-    home.write("my models/triangle.obj", kTriangle);
-    runToEscape({"my models/triangle.obj"}, home.path(), "");
-    EXPECT_NE(out_.find(catalogueReport(allPrograms())), std::string::npos) << out_;
-    EXPECT_NE(out_.find(console::loaded(3, 1)), std::string::npos) << out_;
-}
-
 // Without an argument the program's own prompt must run, so the launcher passes no empty path.
 TEST_F(Installed, withoutArgumentsThePromptTakesAnAbsolutePath) {
     TempDir home;
     runToEscape({}, home.path(), dataDir() + "/models/torus.obj\n");
     EXPECT_EQ(out_.rfind(console::kPrompt, 0), 0u) << out_;
-    EXPECT_NE(out_.find("Модель загружена успешно!\n"), std::string::npos) << out_;
+    EXPECT_NE(out_.find(console::kLoadedSuccessfully), std::string::npos) << out_;
 }
 
 }  // namespace
