@@ -1,4 +1,21 @@
 // The plain second reading of OBJ text and the plain fan.
+//
+// It reads as the viewer's parser is documented to:
+//   - the text splits at line feeds; a UTF-8 byte-order mark at its very start is dropped;
+//   - a '#' ends the line's content, wherever it stands; blank, tab, CR, VT and FF separate words;
+//   - the first word is the keyword, compared exactly with v, vn, vt and f;
+//   - a v or vn line reads three numbers, a vt line two, one after another with white space
+//     before each skipped; the first that cannot be read ends the reading, and every component
+//     not read is 0. A number is an optional sign and then "inf", "infinity" or "nan" (any case,
+//     "nan(chars)" too, its payload not kept), or digits with an optional point and an optional
+//     exponent that has digits; it needs no white space after it ("1-2" is 1 and -2);
+//   - every word of an f line is a corner, split at '/', a '/' at its end opening no part; each
+//     non-empty part is a sign and digits, the rest of the part ignored; a part without digits
+//     or outside the 32-bit range leaves the corner out. Parts 0, 1 and 2 are stored less one
+//     when positive, 0 as -1, and negative ones counted back from the list's size so far;
+//   - a word longer than kMaxWordBytes is unreadable: on a v, vn or vt line the reading ends at
+//     it, on an f line it is no corner.
+
 #include "obj_reference.h"
 
 #include <algorithm>

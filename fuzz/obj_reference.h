@@ -1,23 +1,11 @@
 // A second reading of OBJ text and a second fan, written plainly, for the fuzz target to hold
 // the viewer's parser and triangulation to.
 //
-// Nothing here is shared with the viewer's code but Vec3 and the word limit: lines are std::strings, numbers are
-// cut out of the line by the rules below and handed to strtof, faces keep their indices in
-// std::vectors. It reads as the viewer's parser is documented to:
-//   - the text splits at line feeds; a UTF-8 byte-order mark at its very start is dropped;
-//   - a '#' ends the line's content, wherever it stands; blank, tab, CR, VT and FF separate words;
-//   - the first word is the keyword, compared exactly with v, vn, vt and f;
-//   - a v or vn line reads three numbers, a vt line two, one after another with white space
-//     before each skipped; the first that cannot be read ends the reading, and every component
-//     not read is 0. A number is an optional sign and then "inf", "infinity" or "nan" (any case,
-//     "nan(chars)" too, its payload not kept), or digits with an optional point and an optional
-//     exponent that has digits; it needs no white space after it ("1-2" is 1 and -2);
-//   - every word of an f line is a corner, split at '/', a '/' at its end opening no part; each
-//     non-empty part is a sign and digits, the rest of the part ignored; a part without digits
-//     or outside the 32-bit range leaves the corner out. Parts 0, 1 and 2 are stored less one
-//     when positive, 0 as -1, and negative ones counted back from the list's size so far;
-//   - a word longer than kMaxWordBytes is unreadable: on a v, vn or vt line the reading ends at
-//     it, on an f line it is no corner.
+// Nothing of the viewer's reading is shared with it: lines are std::strings, numbers are cut
+// out of the line and handed to strtof, faces keep their indices in std::vectors. The rules it
+// reads by, those the viewer's parser documents, are listed at the top of obj_reference.cpp.
+// It shares Vec3, the word limit and the names of the lists (ObjListHolder), so that the fuzz
+// target compares every list the parser keeps.
 #pragma once
 
 #include <cstddef>
@@ -25,17 +13,15 @@
 #include <string_view>
 #include <vector>
 
+#include "obj/obj_parser.h"
 #include "obj/vec3.h"
 
 struct ReferenceFace {
     std::vector<int32_t> positions, texCoords, normals;
 };
 
-// Its lists carry the names of ObjLists, which the fuzz target compares them by, one by one.
-struct ReferenceModel {
-    std::vector<Vec3> vertices, normals, texCoords;
-    std::vector<ReferenceFace> faces;
-};
+// Its lists are those of ObjLists under the same names, which the fuzz target compares them by.
+struct ReferenceModel : ObjListHolder<ReferenceFace> {};
 
 // Reads text into model, appending to what it holds.
 void referenceParse(std::string_view text, ReferenceModel& model);

@@ -6,16 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "obj/face.h"
 #include "load/float_array.h"
+#include "obj/face.h"
+#include "obj/obj_parser.h"
 #include "obj/vec3.h"
 
-class OBJModel {
+// The lists a parse fills (vertices, normals, texCoords, faces) are the public fields that
+// ObjListHolder (obj/obj_parser.h) names and explains.
+class OBJModel : public ObjListHolder<Face> {
 public:
-    std::vector<Vec3> vertices;   // positions from v lines, in file order
-    std::vector<Vec3> normals;    // normals from vn lines, in file order
-    std::vector<Vec3> texCoords;  // (u, v, 0) from vt lines; parsed, never drawn
-    std::vector<Face> faces;      // faces from f lines, in file order
     bool loaded = false;          // true once a parse has finished, until release()
     GLuint vao = 0;               // vertex array: position at location 0, normal at location 1
     GLuint vbo = 0;               // buffer holding a copy of vertexData

@@ -142,11 +142,14 @@ const char* LineParser::parseLine(const char* p) {
     switch (p[0]) {
         case 'v':
             if (endsWordOrLine(p[1]))
-                return parseVectorLine<3>(lineStart, p + 1, lists_.vertices, vertexGrowth_);
+                return parseVectorLine<3>(lineStart, p + 1, lists_.vertices,
+                                            growth_[ObjLists::kVertices]);
             if (p[1] == 'n' && endsWordOrLine(p[2]))
-                return parseVectorLine<3>(lineStart, p + 2, lists_.normals, normalGrowth_);
+                return parseVectorLine<3>(lineStart, p + 2, lists_.normals,
+                                            growth_[ObjLists::kNormals]);
             if (p[1] == 't' && endsWordOrLine(p[2]))
-                return parseVectorLine<2>(lineStart, p + 2, lists_.texCoords, texCoordGrowth_);
+                return parseVectorLine<2>(lineStart, p + 2, lists_.texCoords,
+                                            growth_[ObjLists::kTexCoords]);
             break;
         case 'f':
             if (endsWordOrLine(p[1])) return lineEnd(parseFace(lineStart, p + 1));
@@ -171,7 +174,7 @@ const char* LineParser::parseVectorLine(const char* lineStart, const char* p,
 }
 
 Face& LineParser::appendFace(uint64_t rest) {
-    makeRoom(lists_.faces, faceGrowth_, rest);
+    makeRoom(lists_.faces, growth_[ObjLists::kFaces], rest);
     return lists_.faces.emplace_back();
 }
 
@@ -188,7 +191,7 @@ const char* LineParser::parseFace(const char* lineStart, const char* p) {
         }
         p = end;
     }
-    countLine(faceGrowth_, static_cast<uint64_t>(p - lineStart) + 1);
+    countLine(growth_[ObjLists::kFaces], static_cast<uint64_t>(p - lineStart) + 1);
     return p;
 }
 
@@ -257,7 +260,7 @@ void LineParser::finishLine() {
         pending_.list->emplace_back(pending_.xyz[0], pending_.xyz[1], pending_.xyz[2]);
         countLine(*pending_.growth, bytes);
     } else if (pending_.kind == Pending::face) {
-        countLine(faceGrowth_, bytes);
+        countLine(growth_[ObjLists::kFaces], bytes);
     }
     pending_ = Pending();
 }
@@ -288,13 +291,13 @@ void LineParser::takeKeyword(const std::string& word) {
     pending_.numbersWanted = 3;
     if (word == "v") {
         pending_.list = &lists_.vertices;
-        pending_.growth = &vertexGrowth_;
+        pending_.growth = &growth_[ObjLists::kVertices];
     } else if (word == "vn") {
         pending_.list = &lists_.normals;
-        pending_.growth = &normalGrowth_;
+        pending_.growth = &growth_[ObjLists::kNormals];
     } else if (word == "vt") {
         pending_.list = &lists_.texCoords;
-        pending_.growth = &texCoordGrowth_;
+        pending_.growth = &growth_[ObjLists::kTexCoords];
         pending_.numbersWanted = 2;
     } else if (word == "f") {
         pending_.kind = Pending::face;

@@ -93,7 +93,7 @@ private:
     uint64_t restBytes(const char* lineStart) const;
 
     ObjLists lists_;
-    ListGrowth vertexGrowth_, normalGrowth_, texCoordGrowth_, faceGrowth_;
+    ListGrowth growth_[ObjLists::kCount];  // by ObjLists::Index
     const char* end_ = nullptr;  // the end of the text parseLines is working on
     uint64_t bytesAfter_ = 0;
     bool sizeKnown_ = true;

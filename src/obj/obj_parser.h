@@ -33,8 +33,10 @@ struct ObjLists {
     std::vector<Vec3>& texCoords;
     std::vector<Face>& faces;
 
-    // How many lists there are, for arrays of one entry a list.
+    // How many lists there are, for arrays of one entry a list, and each list's place in them:
+    // the order of forEach.
     static constexpr size_t kCount = 4;
+    enum Index : size_t { kVertices, kNormals, kTexCoords, kFaces };
 
     // The lists of anything that holds them under these names, such as an OBJModel.
     template <typename Holder>
@@ -71,12 +73,21 @@ void releaseMemory(List& list) {
     List().swap(list);
 }
 
-// The four lists held by value, for a parse that fills no model: a slice of a file, a test.
-struct ObjListSet {
-    std::vector<Vec3> vertices, normals, texCoords;
-    std::vector<Face> faces;
+// The lists held by value under their names, with faces of any type: the model (OBJModel), a
+// slice of a file, a test, and a second reading of the text with faces of its own.
+template <typename FaceType>
+struct ObjListHolder {
+    std::vector<Vec3> vertices;   // positions from v lines, in file order
+    std::vector<Vec3> normals;    // normals from vn lines, in file order
+    std::vector<Vec3> texCoords;  // (u, v, 0) from vt lines; parsed, never drawn
+    std::vector<FaceType> faces;  // faces from f lines, in file order
+
+    // The lists to parse into; for holders of the parser's own faces.
     ObjLists lists() { return ObjLists::of(*this); }
 };
+
+// The lists held by value, for a parse that fills no model.
+using ObjListSet = ObjListHolder<Face>;
 
 // Parses a whole OBJ text held in memory. The last line needs no line feed.
 void parseObjText(std::string_view text, ObjLists lists);

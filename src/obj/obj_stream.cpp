@@ -224,7 +224,8 @@ bool StreamReader::run() {
         }
         const void* lastLineFeed = ::memrchr(buffer, '\n', held);
         if (lastLineFeed) {
-            const size_t cut = static_cast<size_t>(static_cast<const char*>(lastLineFeed) - buffer) + 1;
+            const char* const lineFeed = static_cast<const char*>(lastLineFeed);
+            const size_t cut = static_cast<size_t>(lineFeed - buffer) + 1;
             char* const next = queue_.freeBuffer();
             if (!next) return false;
             std::memcpy(next, buffer + cut, held - cut);
