@@ -75,12 +75,14 @@ void releaseMemory(List& list) {
 
 // The lists held by value under their names, with faces of any type: the model (OBJModel), a
 // slice of a file, a test, and a second reading of the text with faces of its own.
+// Each list starts empty by its own initializer, so that a holder written out in braces before
+// a list was added needs no change.
 template <typename FaceType>
 struct ObjListHolder {
-    std::vector<Vec3> vertices;   // positions from v lines, in file order
-    std::vector<Vec3> normals;    // normals from vn lines, in file order
-    std::vector<Vec3> texCoords;  // (u, v, 0) from vt lines; parsed, never drawn
-    std::vector<FaceType> faces;  // faces from f lines, in file order
+    std::vector<Vec3> vertices = {};   // positions from v lines, in file order
+    std::vector<Vec3> normals = {};    // normals from vn lines, in file order
+    std::vector<Vec3> texCoords = {};  // (u, v, 0) from vt lines; parsed, never drawn
+    std::vector<FaceType> faces = {};  // faces from f lines, in file order
 
     // The lists to parse into; for holders of the parser's own faces.
     ObjLists lists() { return ObjLists::of(*this); }
