@@ -98,15 +98,8 @@ bool continuesNumber(char c) { return obj::isDigit(c) || c == '.' || c == 'e' ||
 
 // The three values that replace the line's numbers.
 void placedValues(const VectorLine& v, const Placement& placement, double out[3]) {
-    double d[3];
-    for (int i = 0; i < 3; ++i) {
-        d[i] = v.xyz[i];
-        if (v.kind == VectorLine::position) d[i] = (d[i] - placement.centre[i]) * placement.scale;
-    }
-    const bool turn = placement.up == UpAxis::z;
-    out[0] = d[0];
-    out[1] = turn ? d[2] : d[1];
-    out[2] = turn ? -d[1] : d[2];
+    if (v.kind == VectorLine::position) placePosition(placement, v.xyz, out);
+    else turnNormal(placement, v.xyz, out);
 }
 
 // The three values in place of the line's numbers, with the text between them kept.
@@ -132,39 +125,6 @@ bool rewrites(const VectorLine& v, const Placement& placement) {
 }
 
 }  // namespace
-
-void Bounds::add(const float xyz[3]) {
-    for (int i = 0; i < 3; ++i) {
-        min[i] = empty ? xyz[i] : std::min(min[i], static_cast<double>(xyz[i]));
-        max[i] = empty ? xyz[i] : std::max(max[i], static_cast<double>(xyz[i]));
-    }
-    empty = false;
-}
-
-void Bounds::add(const Bounds& other) {
-    if (other.empty) return;
-    for (int i = 0; i < 3; ++i) {
-        min[i] = empty ? other.min[i] : std::min(min[i], other.min[i]);
-        max[i] = empty ? other.max[i] : std::max(max[i], other.max[i]);
-    }
-    empty = false;
-}
-
-Placement placementFor(const Bounds& bounds, UpAxis up) {
-    Placement placement;
-    placement.up = up;
-    if (bounds.empty) return placement;
-    placement.identity = false;
-    double diagonalSquared = 0;
-    for (int i = 0; i < 3; ++i) {
-        placement.centre[i] = (bounds.min[i] + bounds.max[i]) / 2;
-        const double extent = bounds.max[i] - bounds.min[i];
-        diagonalSquared += extent * extent;
-    }
-    const double radius = std::sqrt(diagonalSquared) / 2;
-    if (radius > 0) placement.scale = kFittedRadius / radius;
-    return placement;
-}
 
 void Measurer::piece(const char* begin, const char* end) {
     forEachLineStartingWithV(begin, end, atStart_, [&](const char* keyword) {

@@ -12,34 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "fit/fit_placement.h"
+
 namespace fit {
-
-// The radius of the sphere around the fitted box: at the viewer's start distance of 5 with its
-// 45 degree view, a sphere of this radius stays inside the 800 x 600 window at every rotation.
-constexpr double kFittedRadius = 1.6;
-
-enum class UpAxis { y, z };
-
-// The box around the finite positions seen so far; empty until the first one.
-struct Bounds {
-    double min[3] = {0, 0, 0};
-    double max[3] = {0, 0, 0};
-    bool empty = true;
-    void add(const float xyz[3]);
-    void add(const Bounds& other);
-};
-
-// What is done to each position and normal: p' = turn((p - centre) * scale), where `turn` is
-// the identity for a Y-up model and a rotation of -90 degrees about X, (x, y, z) -> (x, z, -y),
-// for a Z-up one. An empty box gives the identity (nothing is rewritten); a box of one point
-// only moves.
-struct Placement {
-    double centre[3] = {0, 0, 0};
-    double scale = 1;
-    UpAxis up = UpAxis::y;
-    bool identity = true;
-};
-Placement placementFor(const Bounds& bounds, UpAxis up);
 
 // Measures the positions of `v` lines with three finite numbers.
 class Measurer {

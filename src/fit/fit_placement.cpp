@@ -1,0 +1,123 @@
+// Where a fitted model goes: its box and placement, for one point or for arrays over threads.
+#include "fit/fit_placement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "load/load_workers.h"
+
+namespace fit {
+
+namespace {
+
+constexpr size_t kComponents = 3;
+
+// Below this many points a second thread costs more than it saves.
+constexpr size_t kPointsPerWorker = size_t(1) << 16;
+
+unsigned workersFor(size_t points, unsigned workers) {
+    const size_t most = std::max<size_t>(1, points / kPointsPerWorker);
+    return static_cast<unsigned>(std::max<size_t>(1, std::min<size_t>(workers, most)));
+}
+
+bool finite(const float xyz[3]) {
+    return std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2]);
+}
+
+// (x, y, z), or for a Z-up model (x, z, -y).
+void turn(const Placement& placement, const double d[3], double out[3]) {
+    const bool turned = placement.up == UpAxis::z;
+    out[0] = d[0];
+    out[1] = turned ? d[2] : d[1];
+    out[2] = turned ? -d[1] : d[2];
+}
+
+// Writes f(in point) for every point, as floats; adding zero turns a negative zero into zero.
+template <class F>
+void mapPoints(const float* in, float* out, size_t points, unsigned workers, F&& f) {
+    const unsigned n = workersFor(points, workers);
+    runWorkers(n, [&](unsigned index) {
+        const WorkerShare share = shareOf(points, index, n);
+        for (size_t p = share.begin; p < share.end; ++p) {
+            double placed[3];
+            f(in + p * kComponents, placed);
+            for (size_t i = 0; i < kComponents; ++i)
+                out[p * kComponents + i] = static_cast<float>(placed[i]) + 0.0f;
+        }
+    });
+}
+
+}  // namespace
+
+void Bounds::add(const float xyz[3]) {
+    for (int i = 0; i < 3; ++i) {
+        min[i] = empty ? xyz[i] : std::min(min[i], static_cast<double>(xyz[i]));
+        max[i] = empty ? xyz[i] : std::max(max[i], static_cast<double>(xyz[i]));
+    }
+    empty = false;
+}
+
+void Bounds::add(const Bounds& other) {
+    if (other.empty) return;
+    for (int i = 0; i < 3; ++i) {
+        min[i] = empty ? other.min[i] : std::min(min[i], other.min[i]);
+        max[i] = empty ? other.max[i] : std::max(max[i], other.max[i]);
+    }
+    empty = false;
+}
+
+Placement placementFor(const Bounds& bounds, UpAxis up) {
+    Placement placement;
+    placement.up = up;
+    if (bounds.empty) return placement;
+    placement.identity = false;
+    double diagonalSquared = 0;
+    for (int i = 0; i < 3; ++i) {
+        placement.centre[i] = (bounds.min[i] + bounds.max[i]) / 2;
+        const double extent = bounds.max[i] - bounds.min[i];
+        diagonalSquared += extent * extent;
+    }
+    const double radius = std::sqrt(diagonalSquared) / 2;
+    if (radius > 0) placement.scale = kFittedRadius / radius;
+    return placement;
+}
+
+void placePosition(const Placement& placement, const float in[3], double out[3]) {
+    double d[3];
+    for (int i = 0; i < 3; ++i) d[i] = (in[i] - placement.centre[i]) * placement.scale;
+    turn(placement, d, out);
+}
+
+void turnNormal(const Placement& placement, const float in[3], double out[3]) {
+    const double d[3] = {in[0], in[1], in[2]};
+    turn(placement, d, out);
+}
+
+Bounds boundsOf(const float* xyz, size_t points, unsigned workers) {
+    const unsigned n = workersFor(points, workers);
+    std::vector<Bounds> found(n);
+    runWorkers(n, [&](unsigned index) {
+        const WorkerShare share = shareOf(points, index, n);
+        Bounds& b = found[index];
+        for (size_t p = share.begin; p < share.end; ++p)
+            if (finite(xyz + p * kComponents)) b.add(xyz + p * kComponents);
+    });
+    Bounds all;
+    for (const Bounds& b : found) all.add(b);
+    return all;
+}
+
+void placePositions(const Placement& placement, const float* in, float* out, size_t points,
+                    unsigned workers) {
+    mapPoints(in, out, points, workers,
+              [&](const float* p, double placed[3]) { placePosition(placement, p, placed); });
+}
+
+void turnNormals(const Placement& placement, const float* in, float* out, size_t points,
+                 unsigned workers) {
+    mapPoints(in, out, points, workers,
+              [&](const float* p, double turned[3]) { turnNormal(placement, p, turned); });
+}
+
+}  // namespace fit
