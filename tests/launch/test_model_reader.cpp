@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -259,38 +261,48 @@ TEST(ModelReader, anUnreadableSourceIsAReadErrorWithItsReason) {
     EXPECT_EQ(o.failure.error, EISDIR);
 }
 
-// Whether the thread `tid` of this process is asleep, as in a read that waits for data.
-bool isAsleep(pid_t tid) {
-    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const size_t close = line.rfind(')');
-    return close != std::string::npos && line.compare(close, 4, ") S ") == 0;
+// Whether the thread `tid` of this process waits in a read of `fd`, as the kernel shows it:
+// the call's number, then its arguments in hex.
+bool waitsInRead(pid_t tid, int fd) {
+    std::ifstream call("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    std::string number, firstArgument;
+    call >> number >> firstArgument;
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%#x", unsigned(fd));
+    return number == std::to_string(SYS_read) && firstArgument == expected;
 }
+
+std::atomic<bool> signalTaken{false};
 
 TEST(ModelReader, aReadInterruptedBySignalIsTakenUpAgain) {
     struct sigaction action {};
-    action.sa_handler = [](int) {};
+    action.sa_handler = [](int) { signalTaken = true; };
     // Without SA_RESTART, so that the waiting read returns EINTR.
     sigaction(SIGUSR1, &action, nullptr);
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     const std::string text = "v 1 2 3\n";
     std::atomic<pid_t> readerTid{0};
+    std::atomic<bool> readerDone{false};
     Outcome o;
     std::thread readerThread([&] {
         readerTid = gettid();
         ModelReader reader(fds[0]);
         o = readThrough(reader, 100);
+        readerDone = true;
     });
-    while (readerTid == 0 || !isAsleep(readerTid)) std::this_thread::yield();
+    while (readerTid == 0 || !waitsInRead(readerTid, fds[0])) std::this_thread::yield();
     pthread_kill(readerThread.native_handle(), SIGUSR1);
+    // The text is written only once the read was interrupted and has been taken up again (or
+    // given up), since a read that finds data on waking is not interrupted.
+    while (!signalTaken || !(readerDone || waitsInRead(readerTid, fds[0])))
+        std::this_thread::yield();
     ASSERT_EQ(write(fds[1], text.data(), text.size()), ssize_t(text.size()));
     close(fds[1]);
     readerThread.join();
     close(fds[0]);
     signal(SIGUSR1, SIG_DFL);
-    EXPECT_TRUE(o.ok);
+    EXPECT_TRUE(o.ok) << int(o.failure.fault) << " " << o.failure.error;
     EXPECT_EQ(o.text, text);
 }
 
