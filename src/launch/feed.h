@@ -11,7 +11,10 @@ namespace launch {
 // whole text is written. It prints one line on standard error and ends the program when the
 // source fails: with exit code 1 past the limit or when the text is not OBJ, by SIGTERM when
 // the source cannot be read or unpacked (so the program never reads the end of a partial
-// model). Takes every signal away from the thread, so that they reach the program as before.
+// model). When the program closes its end of the pipe first, the feed just stops. Takes every
+// signal away from the thread, so that they reach the program as before (and a closed pipe
+// is an error of a write, not a SIGPIPE). The thread reads the memory file of the head from
+// its start and closes it, and closes the source and the pipe when it is done.
 void startFeed(const Feed& feed);
 
 }  // namespace launch

@@ -1,6 +1,8 @@
 // Reading a model's text through every layer of compression it comes in: gzip (zlib), xz
 // (liblzma) and zstd (libzstd), in-process, found by their magic numbers and unpacked as the
-// text is read. Needs no GL context; reads only the descriptor it is given.
+// text is read. Needs no GL context; reads only the descriptor it is given. Its memory is fixed
+// whatever the text's size: a 1 MiB buffer for each layer, and what each decoder needs for
+// the window its data declares.
 #pragma once
 
 #include <sys/types.h>
@@ -47,9 +49,14 @@ public:
     bool peek(ModelKind& innerKind, long long size = -1);
 
     // Copies up to `n` bytes of the text into `out`. Returns how many (0 only at the end of the
-    // text), or -1 with failure() set. A compressed layer that ends without its end marker is
-    // `damaged`; gzip members, xz streams and zstd frames that follow one another are read as
-    // one text, and zero bytes after the last gzip member are passed over.
+    // text), or -1 with failure() set, and -1 again on every later call. A compressed layer that
+    // ends without its end marker, is corrupt, or is followed by anything but more of its kind
+    // is `damaged`; gzip members, xz streams and zstd frames (skippable ones passed over) that
+    // follow one another are read as one text, and zero bytes after the last gzip member are
+    // passed over. Without peek() before it, the first read() peeks itself, with the size
+    // unknown: the layers are unpacked all the same, and a text of another kind comes as it
+    // is. Reads of the source taken back by a signal (EINTR) are made again. The text comes
+    // from the decoder straight into `out`, so large reads cost no copy.
     ssize_t read(char* out, size_t n);
 
     // The layers of compression found so far, outermost first.
