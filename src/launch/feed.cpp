@@ -51,14 +51,21 @@ void tell(const std::string& line) {
 }
 
 // The bytes of the memory file the launcher wrote the looked-at start of the stream into. It
-// is read from its beginning, wherever the launcher's writing left the shared offset.
+// is read from its beginning, wherever the launcher's writing left the shared offset; a pipe,
+// which has no offset, as it comes.
 bool readHead(int fd, std::string& head, ReadFailure& failure) {
-    char buffer[4096];
+    char buffer[kSniffBytes];
+    bool seekable = true;
     for (off_t offset = 0;;) {
-        const ssize_t got = pread(fd, buffer, sizeof buffer, offset);
+        const ssize_t got = seekable ? pread(fd, buffer, sizeof buffer, offset)
+                                     : read(fd, buffer, sizeof buffer);
         if (got == 0) return true;
         if (got < 0) {
             if (errno == EINTR) continue;
+            if (errno == ESPIPE && seekable) {
+                seekable = false;
+                continue;
+            }
             failure.fault = ReadFault::readError;
             failure.error = errno;
             return false;
