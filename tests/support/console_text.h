@@ -185,6 +185,16 @@ inline std::string compressedWithoutTool(const std::string& file, const std::str
 inline std::string noShaderFolder(const std::string& folder) {
     return "obj_viewer_shader: папки шейдеров '" + folder + "' нет\n";
 }
+
+// The picture `file` that cannot be written, and the system's `reason`.
+inline std::string pictureNotWritten(const std::string& file, const std::string& reason) {
+    return "obj_viewer_shader: '" + file + "': не удаётся записать картинку: " + reason + "\n";
+}
+
+// A value handed to the preloaded library that is not in its form.
+inline std::string badHandover(const std::string& variable, const std::string& value) {
+    return "obj_viewer_shader: неверное значение " + variable + ": '" + value + "'\n";
+}
 }  // namespace launcher
 
 }  // namespace console
