@@ -46,7 +46,13 @@ ProgramCallbacks program;
 // the program runs on.
 enum class Stage { none, firstFrame, applying, picture, done };
 Stage stage = Stage::none;
-PreparedStart prepared;
+
+// Made on first use: the library's constructor sets it before this file's own objects would
+// have been initialised.
+PreparedStart& prepared() {
+    static PreparedStart start;
+    return start;
+}
 
 template <typename Function>
 Function glutOwn(const char* name) {
@@ -63,15 +69,15 @@ Point windowCentre() {
 
 void pressKeys(Point at) {
     if (!program.keyboard) return;
-    for (char key : prepared.keys) program.keyboard(static_cast<unsigned char>(key), at.x, at.y);
+    for (char key : prepared().keys) program.keyboard(static_cast<unsigned char>(key), at.x, at.y);
 }
 
 int pixelsFor(double degrees) { return static_cast<int>(std::lround(degrees / kDegreesPerPixel)); }
 
 // One press, one move and one release of the left button, as a quick drag gives them.
 void drag(Point from) {
-    const Point to{from.x + pixelsFor(prepared.turn.aboutVertical),
-                   from.y + pixelsFor(prepared.turn.aboutHorizontal)};
+    const Point to{from.x + pixelsFor(prepared().turn.aboutVertical),
+                   from.y + pixelsFor(prepared().turn.aboutHorizontal)};
     if ((to.x == from.x && to.y == from.y) || !program.mouse || !program.motion) return;
     program.mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, from.x, from.y);
     program.motion(to.x, to.y);
@@ -82,7 +88,7 @@ void applyPreparedStart(int) {
     const Point centre = windowCentre();
     pressKeys(centre);
     drag(centre);
-    if (!prepared.picture || !program.display) {
+    if (!prepared().picture || !program.display) {
         stage = Stage::done;
         return;
     }
@@ -107,13 +113,13 @@ RgbImage backBuffer() {
 
 [[noreturn]] void writePictureAndEnd() {
     RgbImage image = backBuffer();
-    if (prepared.largerSide)
-        image = scaled(image, scaledSize(image.width, image.height, *prepared.largerSide));
+    if (prepared().largerSide)
+        image = scaled(image, scaledSize(image.width, image.height, *prepared().largerSide));
     // A file size limit then fails the write, which is told, instead of killing the program.
     std::signal(SIGXFSZ, SIG_IGN);
     int error = 0;
-    if (!writePng(*prepared.picture, image, error)) {
-        std::cerr << pictureFailureLine(*prepared.picture, std::strerror(error)) << std::endl;
+    if (!writePng(*prepared().picture, image, error)) {
+        std::cerr << pictureFailureLine(*prepared().picture, std::strerror(error)) << std::endl;
         std::exit(kWriteFailedExit);
     }
     std::exit(0);
@@ -122,7 +128,7 @@ RgbImage backBuffer() {
 }  // namespace
 
 void prepareStart(const PreparedStart& start) {
-    prepared = start;
+    prepared() = start;
     stage = Stage::firstFrame;
 }
 
