@@ -2,8 +2,8 @@
 // the launcher's choices from the environment, removes them, puts back the user's own
 // LD_PRELOAD, and starts the feeding of the model and the fitting of its upload, and prepares
 // the keys, the turn and the picture of a prepared start.
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <optional>
 #include <string>
 
@@ -41,7 +41,8 @@ std::optional<T> takeParsed(const char* variable, std::optional<T> (*parse)(cons
     if (!text) return std::nullopt;
     const std::optional<T> value = parse(*text);
     if (!value) {
-        std::cerr << launch::badValueLine(variable, *text) << std::endl;
+        // Standard C output: the library's C++ streams may not be made yet, this early.
+        std::fprintf(stderr, "%s\n", launch::badValueLine(variable, *text).c_str());
         std::exit(kBadValueExit);
     }
     return value;

@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 
 // The wrappers must keep GLUT's own names and be seen by the dynamic loader, while the rest
 // of the library stays hidden.
@@ -119,7 +119,8 @@ RgbImage backBuffer() {
     std::signal(SIGXFSZ, SIG_IGN);
     int error = 0;
     if (!writePng(*prepared().picture, image, error)) {
-        std::cerr << pictureFailureLine(*prepared().picture, std::strerror(error)) << std::endl;
+        std::fprintf(stderr, "%s\n",
+                     pictureFailureLine(*prepared().picture, std::strerror(error)).c_str());
         std::exit(kWriteFailedExit);
     }
     std::exit(0);
