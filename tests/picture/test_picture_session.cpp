@@ -27,7 +27,6 @@ constexpr Milliseconds kPictureTimeout(15000);
 constexpr int kLeftButton = 1;  // X's numbering
 // Where the library presses its keys and starts its drag: the middle of the 800 × 600 window.
 constexpr int kCentreX = 400, kCentreY = 300;
-constexpr int kPixelsPerDegree = 2;
 
 Image asImage(const launch::RgbImage& picture) { return {picture.width, picture.height, picture.rgb}; }
 
@@ -68,23 +67,20 @@ std::string keyLine(char key, bool& wireframe) {
 }
 
 // The same start by hand: the torus, each key typed once its line has come, then one drag of
-// the left button from the centre by two pixels a degree.
+// the left button from the centre by (dx, dy) pixels.
 struct ByHand {
     ViewerSession viewer;
     std::optional<Image> first;
     bool done = false;  // every key typed and the drag made
 
-    ByHand(const std::string& keys, int turnX, int turnY) {
+    ByHand(const std::string& keys, int dx, int dy) {
         viewer.start({kTorus});
         if (!viewer.waitUntilReady()) return;
         first = viewer.waitForPicture(isDrawnFrame, kPictureTimeout);
         bool wireframe = false;
         for (char key : keys)
             if (!viewer.keyAndWaitFor(std::string(1, key), keyLine(key, wireframe))) return;
-        if ((turnX || turnY) &&
-            !viewer.drag(kLeftButton, kCentreX, kCentreY, kPixelsPerDegree * turnX,
-                         kPixelsPerDegree * turnY))
-            return;
+        if ((dx || dy) && !viewer.drag(kLeftButton, kCentreX, kCentreY, dx, dy)) return;
         done = true;
     }
     // The window once it shows `expected`, or the last picture taken when it never does.
@@ -103,7 +99,8 @@ struct ByHand {
 struct Prepared {
     const char* name;
     std::string keys;
-    int turnX = 0, turnY = 0;  // whole degrees, as a drag by hand gives them
+    std::string turn{};  // "X,Y" in degrees; empty: none handed over
+    int dx = 0, dy = 0;  // the drag by hand: two pixels a degree, a half pixel rounded away from 0
     bool changesTheFirstFrame = true;
 };
 
@@ -114,9 +111,7 @@ class PreparedStart : public ::testing::TestWithParam<Prepared> {};
 TEST_P(PreparedStart, pictureEqualsTheWindowAfterTheSameKeysAndDragByHand) {
     const Prepared& c = GetParam();
     Variables variables = {{"OBJ_VIEWER_LAUNCH_KEYS", c.keys}};
-    if (c.turnX || c.turnY)
-        variables.emplace_back("OBJ_VIEWER_LAUNCH_TURN",
-                               std::to_string(c.turnX) + "," + std::to_string(c.turnY));
+    if (!c.turn.empty()) variables.emplace_back("OBJ_VIEWER_LAUNCH_TURN", c.turn);
     const PictureRun run = runForPicture(variables);
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_EQ(run.err, "");
@@ -124,7 +119,7 @@ TEST_P(PreparedStart, pictureEqualsTheWindowAfterTheSameKeysAndDragByHand) {
     ASSERT_EQ(run.picture->width, 800);
     ASSERT_EQ(run.picture->height, 600);
 
-    ByHand hand(c.keys, c.turnX, c.turnY);
+    ByHand hand(c.keys, c.dx, c.dy);
     ASSERT_TRUE(hand.first && hand.done) << hand.viewer.process().out() << hand.viewer.process().err();
     const std::optional<Image> shown = hand.waitFor(asImage(*run.picture));
     ASSERT_TRUE(shown);
@@ -137,10 +132,13 @@ TEST_P(PreparedStart, pictureEqualsTheWindowAfterTheSameKeysAndDragByHand) {
 
 INSTANTIATE_TEST_SUITE_P(
     Picture, PreparedStart,
-    ::testing::Values(Prepared{"phongAgain", "1", 0, 0, false}, Prepared{"toon", "2"},
+    ::testing::Values(Prepared{"phongAgain", "1", "", 0, 0, false}, Prepared{"toon", "2"},
                       Prepared{"normal", "3"}, Prepared{"wireframeStyle", "4"}, Prepared{"sky", "5"},
-                      Prepared{"wireframeOn", "W"}, Prepared{"turnedRightAndUp", "", 30, -15},
-                      Prepared{"keysThenTurnedLeftAndDown", "3W", -40, 25}),
+                      Prepared{"wireframeOn", "W"},
+                      Prepared{"turnedRightAndUp", "", "30,-15", 60, -30},
+                      Prepared{"keysThenTurnedLeftAndDown", "3W", "-40,25", -80, 50},
+                      Prepared{"halfDegreesAndRoundedQuarters", "", "10.25,-7.5", 21, -15},
+                      Prepared{"noTurnAtAll", "", "0.2,-0.2", 0, 0, false}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(PictureSize, largerSideTakesTheSizeAndThePixelsAreTheWindowsAveraged) {
