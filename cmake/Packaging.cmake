@@ -1,6 +1,6 @@
-# Desktop integration (man pages, desktop entry, icons, AppStream metadata, bash completion),
-# the documents, the Debian package and the tarball that cpack makes from this build folder, and
-# the uninstall target.
+# Desktop integration (man pages, desktop entry, thumbnailer, icons, AppStream metadata, bash
+# completion), the documents, the Debian package and the tarball that cpack makes from this
+# build folder, and the uninstall target.
 set(PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 set(PACKAGE_ID obj-viewer-shader)
 
@@ -26,6 +26,9 @@ install(FILES ${MAN_PAGE_FILES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES ${PACKAGING_DIR}/${PACKAGE_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# File managers find thumbnailers by their folder; the entry names the same media type.
+install(FILES ${PACKAGING_DIR}/${PACKAGE_ID}.thumbnailer
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
 # The icon in the hicolor sizes desktops look for; scripts/gallery.sh draws them.
 install(DIRECTORY ${PACKAGING_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 # AppStream's description of the program, for software centres; it names the desktop entry.
@@ -81,7 +84,7 @@ if(DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 12), \
-libopengl0, libglew2.2 (>= 2.2.0), libglut3.12 (>= 3.4.0)")
+libopengl0, libglew2.2 (>= 2.2.0), libglut3.12 (>= 3.4.0), libpng16-16 (>= 1.6.2)")
 endif()
 # cpack installs the one component every rule belongs to: its manifest is then
 # install_manifest_Unspecified.txt, and the install_manifest.txt of the last `cmake --install`,

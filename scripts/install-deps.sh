@@ -13,8 +13,8 @@ source "$root/scripts/common.sh"
 # Each group: its packages, then after " : " why they are needed.
 declare -A groups=(
   [build]="cmake make g++ pkg-config libgl-dev libgl1-mesa-dri libglew-dev libglm-dev libglut-dev \
-zlib1g-dev liblzma-dev libzstd-dev : to build the viewer (compiler, CMake, GL, GLEW, freeglut, glm, and the \
-libraries that unpack models)"
+zlib1g-dev liblzma-dev libzstd-dev libpng-dev : to build the viewer (compiler, CMake, GL, GLEW, freeglut, glm, \
+the libraries that unpack models, and libpng for its pictures)"
   [run]="xvfb xdotool imagemagick : to run it without a display (virtual X server, window control, screenshots)"
   [test]="libgtest-dev xvfb xdotool imagemagick apitrace valgrind \
 : for the test suite (GoogleTest, virtual X server, GL call traces, valgrind)"

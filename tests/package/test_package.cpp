@@ -28,6 +28,7 @@ const std::vector<std::string> kExecutables = {kLauncher, kProgram, kFitTool};
 const std::vector<std::string> kManPages = {"obj_viewer_shader", "obj_fit"};
 const std::string kDataDir = "/usr/share/obj_viewer_shader";
 const std::string kDesktopEntry = "/usr/share/applications/obj-viewer-shader.desktop";
+const std::string kThumbnailer = "/usr/share/thumbnailers/obj-viewer-shader.thumbnailer";
 const std::string kIconName = "obj-viewer-shader";
 const std::vector<int> kIconSizes = {48, 64, 128, 256};
 const std::string kMetainfo = "/usr/share/metainfo/io.github.obj_viewer_shader.metainfo.xml";
@@ -47,6 +48,7 @@ std::set<std::string> expectedFiles() {
     files.insert(kDataDir + "/models/torus.obj");
     for (const std::string& page : kManPages) files.insert("/usr/share/man/man1/" + page + ".1.gz");
     files.insert(kDesktopEntry);
+    files.insert(kThumbnailer);
     files.insert(kMetainfo);
     for (const std::string& command : kCommands) files.insert(kCompletionDir + "/" + command);
     for (const std::string& document : kDocuments) files.insert(kDocDir + "/" + document);
@@ -207,16 +209,30 @@ TEST_F(DebianPackage, tarballHoldsTheSameTree) {
     EXPECT_EQ(files, expectedFiles());
 }
 
+// The keys of a desktop or thumbnailer entry and its group, "[Desktop Entry]": the first line
+// that is not a comment.
+struct EntryFile {
+    std::string group;
+    std::map<std::string, std::string> keys;
+};
+
+EntryFile readEntry(const std::string& text) {
+    EntryFile entry;
+    for (const std::string& line : splitLines(text)) {
+        if (line.empty() || line[0] == '#') continue;
+        if (entry.group.empty()) entry.group = line;
+        const auto eq = line.find('=');
+        if (eq != std::string::npos) entry.keys[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return entry;
+}
+
 TEST_F(DebianPackage, desktopEntryValidatesAndOpensAModelWithTheInstalledCommand) {
     UnpackedPackage tree;
     ASSERT_TRUE(tree.ok()) << tree.error();
     const std::string entry = readFile(tree.file(kDesktopEntry)).value_or("");
     ASSERT_FALSE(entry.empty());
-    std::map<std::string, std::string> keys;
-    for (const std::string& line : splitLines(entry)) {
-        const auto eq = line.find('=');
-        if (eq != std::string::npos) keys[line.substr(0, eq)] = line.substr(eq + 1);
-    }
+    std::map<std::string, std::string> keys = readEntry(entry).keys;
     EXPECT_EQ(keys["Exec"], "obj_viewer_shader %f");
     EXPECT_EQ(keys["MimeType"], "model/obj;");
     EXPECT_NE(keys["Categories"].find("Graphics;3DGraphics;Viewer;"), std::string::npos);
@@ -227,6 +243,21 @@ TEST_F(DebianPackage, desktopEntryValidatesAndOpensAModelWithTheInstalledCommand
     const CommandResult v = runCommand({"desktop-file-validate", tree.file(kDesktopEntry)});
     EXPECT_EQ(v.exitCode, 0);
     EXPECT_EQ(v.out + v.err, "");
+}
+
+// File managers ask the installed command for a PNG of the size they want, for the media type
+// the desktop entry opens.
+TEST_F(DebianPackage, thumbnailerAsksTheInstalledCommandForAPictureOfTheDesktopsMediaType) {
+    UnpackedPackage tree;
+    ASSERT_TRUE(tree.ok()) << tree.error();
+    EntryFile thumbnailer = readEntry(readFile(tree.file(kThumbnailer)).value_or(""));
+    EXPECT_EQ(thumbnailer.group, "[Thumbnailer Entry]");
+    const std::string command = kLauncher.substr(kLauncher.rfind('/') + 1);
+    EXPECT_EQ(thumbnailer.keys["TryExec"], command);
+    EXPECT_EQ(::access(tree.file("/usr/bin/" + command).c_str(), X_OK), 0);
+    EXPECT_EQ(thumbnailer.keys["Exec"], command + " --size %s --output %o %i");
+    EXPECT_EQ(thumbnailer.keys["MimeType"],
+              readEntry(readFile(tree.file(kDesktopEntry)).value_or("")).keys["MimeType"]);
 }
 
 // Debian's own checker finds no error and no warning; its informational and pedantic tags are

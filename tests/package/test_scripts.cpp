@@ -74,10 +74,10 @@ TEST(InstallDeps, saysWhatIsMissingWhyAndWhatToDoWhenItCannotInstall) {
         {"root installs only what is missing",
          {{"id", kRoot}, {"dpkg-query", dpkgQuery("cmake make g++ pkg-config libgl-dev libgl1-mesa-dri "
                                                   "libglew-dev libglut-dev zlib1g-dev "
-                                                  "liblzma-dev libzstd-dev")}},
+                                                  "liblzma-dev libzstd-dev libpng-dev")}},
          {"sudo"}, {}, 0,
-         {"Missing packages to build the viewer (compiler, CMake, GL, GLEW, freeglut, glm, and the "
-          "libraries that unpack models): libglm-dev",
+         {"Missing packages to build the viewer (compiler, CMake, GL, GLEW, freeglut, glm, the "
+          "libraries that unpack models, and libpng for its pictures): libglm-dev",
           "Installing with apt-get: libglm-dev"},
          {}, "-o DPkg::Lock::Timeout=120 update -qq\n"
              "-o DPkg::Lock::Timeout=120 install -y -qq --no-install-recommends libglm-dev\n"},

@@ -207,6 +207,16 @@ inline std::string modelOverLimit(const std::string& file, unsigned long long by
     return "obj_viewer_shader: '" + file + "': текст модели больше, чем можно загрузить: " +
            std::to_string(bytes) + " байт, предел " + std::to_string(limit) + " байт\n";
 }
+
+// The picture `file` that cannot be written, and the system's `reason`.
+inline std::string pictureNotWritten(const std::string& file, const std::string& reason) {
+    return "obj_viewer_shader: '" + file + "': не удаётся записать картинку: " + reason + "\n";
+}
+
+// A value handed to the preloaded library that is not in its form.
+inline std::string badHandover(const std::string& variable, const std::string& value) {
+    return "obj_viewer_shader: неверное значение " + variable + ": '" + value + "'\n";
+}
 }  // namespace launcher
 
 }  // namespace console

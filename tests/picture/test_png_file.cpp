@@ -1,0 +1,123 @@
+// Writing a picture as a PNG file: what libpng reads back, and that a failed write leaves no
+// file and an existing one as it was.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <png.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "launch/png_file.h"
+#include "picture/png_read.h"
+#include "support/viewer_session.h"
+
+namespace {
+
+using launch::RgbImage;
+
+// Every byte different from its neighbours', so that a row in the wrong place or a channel
+// swapped shows; it also leaves libpng little to compress.
+RgbImage noise(int width, int height) {
+    RgbImage image{width, height, std::vector<unsigned char>(static_cast<size_t>(width) * height * 3)};
+    unsigned state = 12345;
+    for (unsigned char& byte : image.rgb) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<unsigned char>(state >> 16);
+    }
+    return image;
+}
+
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                names.insert(entry->d_name);
+        ::closedir(dir);
+    }
+    return names;
+}
+
+TEST(PngFile, readsBackAsEightBitRgbOfTheSameSizeAndBytes) {
+    TempDir dir;
+    for (const RgbImage& image : {noise(800, 600), noise(1, 1), noise(3, 5)}) {
+        SCOPED_TRACE(std::to_string(image.width) + "x" + std::to_string(image.height));
+        int error = -1;
+        ASSERT_TRUE(launch::writePng(dir.file("picture.png"), image, error)) << std::strerror(error);
+        int depth = 0, type = 0;
+        const auto back = readPng(dir.file("picture.png"), &depth, &type);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(depth, 8);
+        EXPECT_EQ(type, PNG_COLOR_TYPE_RGB);
+        EXPECT_EQ(back->width, image.width);
+        EXPECT_EQ(back->height, image.height);
+        EXPECT_TRUE(back->rgb == image.rgb);
+        EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"picture.png"}) << "no temporary left";
+    }
+}
+
+TEST(PngFile, replacesAnExistingFileAndTakesTheUmasksPermissions) {
+    TempDir dir;
+    dir.write("picture.png", "an older file");
+    ::chmod(dir.file("picture.png").c_str(), 0600);
+    const mode_t before = ::umask(022);
+    int error = 0;
+    const bool written = launch::writePng(dir.file("picture.png"), noise(4, 4), error);
+    ::umask(before);
+    ASSERT_TRUE(written) << std::strerror(error);
+    EXPECT_TRUE(readPng(dir.file("picture.png")));
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("picture.png").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+// A failure of each step: the temporary cannot be made, cannot be written whole, or cannot be
+// renamed to the target.
+struct FailureCase {
+    const char* name;
+    std::string target;  // in the test's folder
+    int error;
+};
+
+TEST(PngFile, failureLeavesNothingNewAndTheOldFileAsItWas) {
+    const FailureCase cases[] = {
+        {"folderMissing", "missing/picture.png", ENOENT},
+        {"folderIsAFile", "older.png/picture.png", ENOTDIR},
+        {"targetIsAFolder", "folder", EISDIR},
+        {"fileSizeLimit", "older.png", EFBIG},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.write("older.png", "an older file");
+        ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0755), 0);
+        const std::set<std::string> before = namesIn(dir.path());
+
+        // Past the limit a write fails with EFBIG once SIGXFSZ no longer ends the process.
+        rlimit saved {};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+        if (c.error == EFBIG) {
+            const rlimit small{1000, saved.rlim_max};
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        }
+        int error = 0;
+        const bool written = launch::writePng(dir.file(c.target), noise(800, 600), error);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, savedSignal);
+
+        EXPECT_FALSE(written);
+        EXPECT_EQ(error, c.error) << std::strerror(error);
+        EXPECT_EQ(namesIn(dir.path()), before);
+        EXPECT_EQ(namesIn(dir.file("folder")), std::set<std::string>{});
+        EXPECT_EQ(readFile(dir.file("older.png")), "an older file");
+    }
+}
+
+}  // namespace
