@@ -50,9 +50,12 @@ constexpr size_t kShortestRewrittenLine = 8;
 // never touched) would reserve 64 MiB of address space for eight workers.
 constexpr size_t kWorkerStackBytes = size_t(256) << 10;
 
-// What the fitting needs besides the workers' buffers (their stacks, names, the list of parts'
-// starts), kept free while the buffers are taken.
-constexpr size_t kHeadroomBytes = kMaxWorkers * (kWorkerStackBytes + (size_t(64) << 10)) + kChunkBytes;
+// What the fitting needs besides the workers' buffers, kept free while they are taken: the
+// workers' stacks, each with its guard page and thread-local storage, and a little for the
+// output's names and the threads' lists.
+constexpr size_t kThreadBesidesStackBytes = size_t(64) << 10;
+constexpr size_t kHeadroomBytes =
+    kMaxWorkers * (kWorkerStackBytes + kThreadBesidesStackBytes) + kChunkBytes;
 
 // The memory of the fitting's workers, all taken before any of them starts, so that what the
 // fitting holds depends on the input and on the room there is, never on how the threads happen
