@@ -15,8 +15,8 @@ namespace fit {
 
 namespace {
 
-// Sent to the process (or to a thread by another): held around the guarded name and on the
-// workers. Their default action ends the process.
+// Sent to the process (or to a thread by another): held on the workers. Their default action
+// ends the process.
 constexpr int kAsynchronousSignals[] = {
     SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2,
     SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,
@@ -25,8 +25,9 @@ constexpr int kAsynchronousSignals[] = {
 #endif
 };
 
-// Caused by the thread that receives them (abort() unblocks SIGABRT itself): a fault that is
-// held ends the process at once, without the handler, so these are never held.
+// Mostly caused by the thread that receives them (abort() unblocks SIGABRT itself): a fault
+// that is held ends the process at once, without the handler, so the workers never hold these.
+// Only the short calls that make and put away the temporary file do, which cause none.
 constexpr int kFaultSignals[] = {SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV, SIGSYS, SIGTRAP};
 
 char guardedName[PATH_MAX];
@@ -60,6 +61,27 @@ sigset_t cleanedSignals(bool faults) {
     return set;
 }
 
+// Holds every signal of the handler on this thread while it lives, the faults included: sent
+// by kill(), they come at any moment too, and one between the file's creation and its name's
+// guarding would leave the file. Put back as it was, errno included.
+class EverySignalHeld {
+public:
+    EverySignalHeld() {
+        const sigset_t set = cleanedSignals(true);
+        ::pthread_sigmask(SIG_BLOCK, &set, &old_);
+    }
+    ~EverySignalHeld() {
+        const int saved = errno;
+        ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+        errno = saved;
+    }
+    EverySignalHeld(const EverySignalHeld&) = delete;
+    EverySignalHeld& operator=(const EverySignalHeld&) = delete;
+
+private:
+    sigset_t old_;
+};
+
 }  // namespace
 
 void installSignalCleanup() {
@@ -90,7 +112,7 @@ int createGuardedTemp(std::string& pattern, int flags) {
         errno = ENAMETOOLONG;
         return -1;
     }
-    SignalsHeld held;
+    EverySignalHeld held;
     std::memcpy(guardedName, pattern.c_str(), pattern.size() + 1);
     const int fd = ::mkostemp(guardedName, flags);
     if (fd < 0) return -1;
@@ -100,14 +122,14 @@ int createGuardedTemp(std::string& pattern, int flags) {
 }
 
 int unlinkGuardedTemp() {
-    SignalsHeld held;
+    EverySignalHeld held;
     const int result = ::unlink(guardedName);
     guarding = false;
     return result;
 }
 
 int renameGuardedTemp(const std::string& to) {
-    SignalsHeld held;
+    EverySignalHeld held;
     const int result = ::rename(guardedName, to.c_str());
     guarding = false;
     return result;

@@ -12,12 +12,12 @@
 //
 // The handler only calls unlink on a name kept in a static buffer, which is async-signal-safe.
 // The name is put there before the file exists and taken away only once the file is gone or
-// renamed into place, both with the asynchronous signals (all but the faults) held on the
-// calling thread, and every worker thread holds them for its whole life (SignalsHeld), so the
-// handler of a signal sent to the process runs on the thread that makes and puts away the file,
-// never in the middle of that: there is no moment when a file exists that the handler would not
-// remove, nor one when it would remove the finished output. One temporary file is guarded at a
-// time; they are made and put away on the thread that starts the workers, while no worker runs.
+// renamed into place, both with every signal of the handler held on the calling thread, so
+// there is no moment when a file exists that the handler would not remove, nor one when it
+// would remove the finished output. One temporary file is guarded at a time; they are made and
+// put away on the thread that starts the workers, while no worker runs. The workers hold the
+// asynchronous signals (all but the faults) for their whole life (SignalsHeld), so a signal sent
+// to the process runs the handler on that thread.
 #pragma once
 
 #include <signal.h>
