@@ -3,11 +3,11 @@
 
 #include <limits.h>
 #include <pthread.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -15,40 +15,68 @@ namespace fit {
 
 namespace {
 
-constexpr int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Sent to the process (or to a thread by another): held on the workers. Their default action
+// ends the process.
+constexpr int kAsynchronousSignals[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2,
+    SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+// Mostly caused by the thread that receives them (abort() unblocks SIGABRT itself): a fault
+// that is held ends the process at once, without the handler, so the workers never hold these.
+// Only the short calls that make and put away the temporary file do, which cause none.
+constexpr int kFaultSignals[] = {SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV, SIGSYS, SIGTRAP};
 
 char guardedName[PATH_MAX];
-volatile sig_atomic_t guarding = 0;
+// Read by the handler on whichever thread it runs: lock-free, so that reading it there is
+// async-signal-safe, and ordered after the name it guards.
+std::atomic<bool> guarding{false};
+static_assert(ATOMIC_BOOL_LOCK_FREE == 2, "the handler reads `guarding`");
 
 extern "C" void removeTempAndEnd(int signal) {
-    if (guarding) ::unlink(guardedName);
+    if (guarding.load()) ::unlink(guardedName);
     // The signal is blocked while its handler runs: raised again with the default action, it
     // ends the process as soon as the handler returns, with the status a shell expects.
     ::signal(signal, SIG_DFL);
     ::raise(signal);
 }
 
-sigset_t cleanedSignals() {
+// Calls f(signal) for every signal the handler takes, the asynchronous ones when `faults` is
+// false, all when it is true.
+template <class F>
+void forEachCleanedSignal(bool faults, F&& f) {
+    for (int s : kAsynchronousSignals) f(s);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) f(s);
+    if (faults)
+        for (int s : kFaultSignals) f(s);
+}
+
+sigset_t cleanedSignals(bool faults) {
     sigset_t set;
     ::sigemptyset(&set);
-    for (int s : kCleanedSignals) ::sigaddset(&set, s);
+    forEachCleanedSignal(faults, [&](int s) { ::sigaddset(&set, s); });
     return set;
 }
 
-// Holds the cleaned signals on this thread for its lifetime; errno is left as it was.
-class HeldSignals {
+// Holds every signal of the handler on this thread while it lives, the faults included: sent
+// by kill(), they come at any moment too, and one between the file's creation and its name's
+// guarding would leave the file. Put back as it was, errno included.
+class EverySignalHeld {
 public:
-    HeldSignals() {
-        const sigset_t set = cleanedSignals();
+    EverySignalHeld() {
+        const sigset_t set = cleanedSignals(true);
         ::pthread_sigmask(SIG_BLOCK, &set, &old_);
     }
-    ~HeldSignals() {
+    ~EverySignalHeld() {
         const int saved = errno;
         ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
         errno = saved;
     }
-    HeldSignals(const HeldSignals&) = delete;
-    HeldSignals& operator=(const HeldSignals&) = delete;
+    EverySignalHeld(const EverySignalHeld&) = delete;
+    EverySignalHeld& operator=(const EverySignalHeld&) = delete;
 
 private:
     sigset_t old_;
@@ -59,13 +87,24 @@ private:
 void installSignalCleanup() {
     struct sigaction action {};
     action.sa_handler = removeTempAndEnd;
-    action.sa_mask = cleanedSignals();  // one handler at a time
-    for (int s : kCleanedSignals) {
+    action.sa_mask = cleanedSignals(true);  // one handler at a time
+    forEachCleanedSignal(true, [&](int s) {
         struct sigaction old {};
-        if (::sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        if (::sigaction(s, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) return;
         ::sigaction(s, &action, nullptr);
-    }
+    });
     ::signal(SIGXFSZ, SIG_IGN);
+}
+
+SignalsHeld::SignalsHeld() {
+    const sigset_t set = cleanedSignals(false);
+    ::pthread_sigmask(SIG_BLOCK, &set, &old_);
+}
+
+SignalsHeld::~SignalsHeld() {
+    const int saved = errno;
+    ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    errno = saved;
 }
 
 int createGuardedTemp(std::string& pattern, int flags) {
@@ -73,26 +112,26 @@ int createGuardedTemp(std::string& pattern, int flags) {
         errno = ENAMETOOLONG;
         return -1;
     }
-    HeldSignals held;
+    EverySignalHeld held;
     std::memcpy(guardedName, pattern.c_str(), pattern.size() + 1);
     const int fd = ::mkostemp(guardedName, flags);
     if (fd < 0) return -1;
-    guarding = 1;
+    guarding = true;
     pattern = guardedName;
     return fd;
 }
 
 int unlinkGuardedTemp() {
-    HeldSignals held;
+    EverySignalHeld held;
     const int result = ::unlink(guardedName);
-    guarding = 0;
+    guarding = false;
     return result;
 }
 
 int renameGuardedTemp(const std::string& to) {
-    HeldSignals held;
+    EverySignalHeld held;
     const int result = ::rename(guardedName, to.c_str());
-    guarding = 0;
+    guarding = false;
     return result;
 }
 

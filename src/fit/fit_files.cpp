@@ -2,6 +2,8 @@
 // rewrite, the copy written out in file order (the files themselves: fit_streams.h).
 #include "fit/fit_files.h"
 
+#include <pthread.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,12 +13,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "fit/fit_cleanup.h"
 #include "fit/fit_streams.h"
 #include "load/load_workers.h"
 #include "obj/line_starts.h"
@@ -28,33 +30,152 @@ namespace {
 constexpr unsigned kMaxWorkers = 8;
 constexpr const char* kOutOfMemory = "недостаточно памяти";
 
-// The first kChunkBytes of a line that does not end within them: handed over as a line when
-// they settle its reading (fit_lines.h), the rest of the line then follows as bytes to copy;
-// otherwise the whole line is copied.
+// A read buffer: kChunkBytes read at a time, and one byte more for the line feed that a line
+// handed over without its own gets (the last line of a file, the start of a long line).
+constexpr size_t kReadBufferBytes = kChunkBytes + 1;
+
+// The rewritten text goes to the relay once it holds kChunkBytes. Its buffers are reserved at
+// kTextBytes and never outgrow them: a run of lines is rewritten into a buffer only when the
+// most that run can become fits (RewriteSink), otherwise the buffer goes first. A rewritten line
+// grows by at most three numbers' shortest forms, each with a space after it, and the shortest
+// line that is rewritten, "v 1 2 3\n", has 8 bytes; runs of kRunBytes keep what they can become
+// far below the room left above kChunkBytes, so a buffer hardly ever goes early.
+constexpr size_t kTextBytes = kChunkBytes + kChunkBytes / 2;
+constexpr size_t kRunBytes = size_t(32) << 10;
+constexpr size_t kLongestNumberChars = 16;
+constexpr size_t kMostGrowthPerLine = 3 * (kLongestNumberChars + 1);
+constexpr size_t kShortestRewrittenLine = 8;
+
+// A worker's calls go a few small frames deep; the system's default stack (8 MiB, most of it
+// never touched) would reserve 64 MiB of address space for eight workers.
+constexpr size_t kWorkerStackBytes = size_t(256) << 10;
+
+// What the fitting needs besides the workers' buffers, kept free while they are taken: the
+// workers' stacks, each with its guard page and thread-local storage, and a little for the
+// output's names and the threads' lists.
+constexpr size_t kThreadBesidesStackBytes = size_t(64) << 10;
+constexpr size_t kHeadroomBytes =
+    kMaxWorkers * (kWorkerStackBytes + kThreadBesidesStackBytes) + kChunkBytes;
+
+// The memory of the fitting's workers, all taken before any of them starts, so that what the
+// fitting holds depends on the input and on the room there is, never on how the threads happen
+// to run: each worker's read buffer, the text it rewrites into and its relay slot's text, and
+// the output's buffer. The texts go round between workers, slots and output, and as none ever
+// outgrows kTextBytes, the workers allocate nothing.
+class WorkerMemory {
+public:
+    // Memory for `most` workers, or for as many as there is room for while kHeadroomBytes stay
+    // free. Throws std::bad_alloc when there is not room for one.
+    explicit WorkerMemory(unsigned most) {
+        reads_.reserve(most);
+        texts_.reserve(most);
+        slotTexts_.reserve(most);
+        outputText_.reserve(kTextBytes);
+        // Address space, which is what a limit on memory (ulimit -v) counts.
+        void* const headroom = ::mmap(nullptr, kHeadroomBytes, PROT_NONE,
+                                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (headroom == MAP_FAILED) throw std::bad_alloc();
+        try {
+            while (reads_.size() < most) addWorker();
+        } catch (const std::bad_alloc&) {
+        }
+        ::munmap(headroom, kHeadroomBytes);
+        if (reads_.empty()) throw std::bad_alloc();
+    }
+
+    unsigned workers() const { return static_cast<unsigned>(reads_.size()); }
+    char* readBuffer(unsigned w) { return reads_[w].get(); }  // kReadBufferBytes
+    std::string& text(unsigned w) { return texts_[w]; }
+    std::string& slotText(unsigned w) { return slotTexts_[w]; }
+    std::string& outputText() { return outputText_; }
+
+private:
+    void addWorker() {
+        std::unique_ptr<char[]> read(new char[kReadBufferBytes]);
+        std::string text, slot;
+        text.reserve(kTextBytes);
+        slot.reserve(kTextBytes);
+        reads_.push_back(std::move(read));
+        texts_.push_back(std::move(text));
+        slotTexts_.push_back(std::move(slot));
+    }
+
+    std::vector<std::unique_ptr<char[]>> reads_;
+    std::vector<std::string> texts_, slotTexts_;
+    std::string outputText_;
+};
+
+// Up to `wanted` threads running task(0), task(1), ..., each with a stack of kWorkerStackBytes
+// and with the signals that end the process held (fit_cleanup.h), so that their handler runs on
+// the thread that makes and puts away the temporary file. As many are started as the system
+// lets start; they are joined when it goes.
+class Workers {
+public:
+    Workers(unsigned wanted, std::function<void(unsigned)> task) : task_(std::move(task)) {
+        starts_.reserve(wanted);
+        threads_.reserve(wanted);
+        pthread_attr_t attributes;
+        if (::pthread_attr_init(&attributes) != 0) return;
+        ::pthread_attr_setstacksize(&attributes, kWorkerStackBytes);
+        SignalsHeld held;
+        for (unsigned w = 0; w < wanted; ++w) {
+            starts_.push_back({this, w});
+            pthread_t thread;
+            if (::pthread_create(&thread, &attributes, run, &starts_.back()) != 0) break;
+            threads_.push_back(thread);
+        }
+        ::pthread_attr_destroy(&attributes);
+    }
+    ~Workers() {
+        for (pthread_t thread : threads_) ::pthread_join(thread, nullptr);
+    }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+
+    unsigned started() const { return static_cast<unsigned>(threads_.size()); }
+
+private:
+    struct Start {
+        Workers* workers;
+        unsigned index;
+    };
+    static void* run(void* start) {
+        const Start& s = *static_cast<const Start*>(start);
+        s.workers->task_(s.index);
+        return nullptr;
+    }
+
+    std::function<void(unsigned)> task_;
+    std::vector<Start> starts_;  // reserved, so that a thread's Start never moves
+    std::vector<pthread_t> threads_;
+};
+
+// Hands the line [data, data + size), which is not followed by its line feed, to the sink with
+// one written at data[size], where readPart's buffer has room for it: the last line of a file
+// that has none, or the first kChunkBytes of a longer line. Such a start goes as a line only
+// when it settles the line's reading (fit_lines.h); otherwise the whole line is copied.
 template <class Sink>
-void longLineStart(const char* begin, const char* end, bool atFileStart, Sink& sink) {
-    std::string start(begin, end);
-    start.push_back('\n');
-    if (lineStartSettles(start.data(), start.data() + start.size(), atFileStart))
-        sink.lines(start.data(), start.data() + start.size(), true);
+void handLineWithAddedLineFeed(char* data, size_t size, bool longLineStart, bool atFileStart,
+                               Sink& sink) {
+    data[size] = '\n';
+    if (!longLineStart || lineStartSettles(data, data + size + 1, atFileStart))
+        sink.lines(data, data + size + 1, true);
     else
-        sink.rest(begin, end);
+        sink.rest(data, data + size);
 }
 
 // Hands [begin, end) of fd, which starts a line and ends after a line feed or at the file's
-// end, to sink.lines(first, last, addedLineFeed) in pieces of whole lines (see fit_lines.h). A
-// line longer than the read buffer is not held whole: its start goes to longLineStart and the
-// rest to sink.rest(first, last) in pieces, so memory stays at a few read buffers whatever the
-// lines. `atFileStart`: begin is the input's start. Returns false, with errno set, when a read
-// fails.
+// end, to sink.lines(first, last, addedLineFeed) in pieces of whole lines (see fit_lines.h),
+// read through `data` (kReadBufferBytes). A line longer than kChunkBytes is not held whole: its
+// start goes to handLineWithAddedLineFeed and the rest to sink.rest(first, last) in pieces, so
+// one buffer is all the memory it takes whatever the lines. `atFileStart`: begin is the input's
+// start. Returns false, with errno set, when a read fails.
 template <class Sink>
-bool readPart(int fd, off_t begin, off_t end, bool atFileStart, Sink& sink) {
-    std::vector<char> buffer(kChunkBytes);
-    char* const data = buffer.data();
+bool readPart(int fd, off_t begin, off_t end, bool atFileStart, char* data, Sink& sink) {
     size_t held = 0;          // the start of a line not yet complete, at the buffer's front
     bool inLongLine = false;  // what is read next continues a line already handed over
     for (off_t offset = begin; offset < end;) {
-        const size_t want = std::min(buffer.size() - held, static_cast<size_t>(end - offset));
+        const size_t want = std::min(kChunkBytes - held, static_cast<size_t>(end - offset));
         const ssize_t n = preadSome(fd, data + held, want, offset);
         if (n < 0) return false;
         if (n == 0) break;  // the file became shorter
@@ -78,16 +199,14 @@ bool readPart(int fd, off_t begin, off_t end, bool atFileStart, Sink& sink) {
         }
         held = filled - done;
         std::memmove(data, data + done, held);
-        if (held == buffer.size()) {
-            longLineStart(data, data + held, atFileStart, sink);
+        if (held == kChunkBytes) {
+            handLineWithAddedLineFeed(data, held, true, atFileStart, sink);
             atFileStart = false;
             held = 0;
             inLongLine = true;
         }
     }
-    forLastLine(data, data + held, [&](const char* first, const char* last, bool added) {
-        sink.lines(first, last, added);
-    });
+    if (held > 0) handLineWithAddedLineFeed(data, held, false, atFileStart, sink);
     return true;
 }
 
@@ -130,42 +249,69 @@ unsigned workerCount(size_t parts) {
     return static_cast<unsigned>(std::min<size_t>({usableCores(), kMaxWorkers, parts}));
 }
 
-// The first failure of any worker, kept under a lock.
+// The first failure of any worker, kept under a lock. Memory running out is only marked, as
+// nothing can be allocated to say so; the fitting throws std::bad_alloc once its workers ended.
 class SharedFailure {
 public:
+    // Throws std::bad_alloc when `f` cannot be copied (call setOutOfMemory then).
     void set(const Failure& f) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!failed_) failure_ = f;
         failed_ = true;
     }
+    void setOutOfMemory() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!failed_) outOfMemory_ = true;
+        failed_ = true;
+    }
     bool failed() const { return failed_; }
-    const Failure& failure() const { return failure_; }
+    // Once every worker ended: false with `failure` set, or std::bad_alloc, when one failed.
+    bool report(Failure& failure) const {
+        if (outOfMemory_) throw std::bad_alloc();
+        if (failed_) failure = failure_;
+        return !failed_;
+    }
 
 private:
     std::mutex mutex_;
     std::atomic<bool> failed_{false};
+    bool outOfMemory_ = false;
     Failure failure_;
 };
 
-bool measure(const Input& input, const std::vector<off_t>& starts, Bounds& bounds,
-             Failure& failure) {
-    const auto partEnd = [&](size_t k) { return k + 1 < starts.size() ? starts[k + 1] : input.end(); };
+off_t partEnd(const Input& input, const std::vector<off_t>& starts, size_t k) {
+    return k + 1 < starts.size() ? starts[k + 1] : input.end();
+}
+
+// The box around the positions, measured by the workers of `memory`, each taking the next part
+// not yet taken: a thread that could not be started leaves its parts to the others.
+bool measure(const Input& input, const std::vector<off_t>& starts, WorkerMemory& memory,
+             Bounds& bounds, Failure& failure) {
     std::atomic<size_t> nextPart{0};
     SharedFailure shared;
-    const unsigned n = workerCount(starts.size());
+    const unsigned n = memory.workers();
     std::vector<Bounds> found(n);
-    runWorkers(n, [&](unsigned w) {
-        for (size_t k; !shared.failed() && (k = nextPart++) < starts.size();) {
-            const bool atFileStart = starts[k] == input.start();
-            Measurer measurer(atFileStart);
-            MeasureSink sink{measurer};
-            if (!readPart(input.fd(), starts[k], partEnd(k), atFileStart, sink)) shared.set(failed(input.name(), "не удаётся прочитать"));
-            found[w].add(measurer.bounds());
+    const auto work = [&](unsigned w) {
+        try {
+            for (size_t k; !shared.failed() && (k = nextPart++) < starts.size();) {
+                const bool atFileStart = starts[k] == input.start();
+                Measurer measurer(atFileStart);
+                MeasureSink sink{measurer};
+                if (!readPart(input.fd(), starts[k], partEnd(input, starts, k), atFileStart,
+                              memory.readBuffer(w), sink))
+                    shared.set(failed(input.name(), "не удаётся прочитать"));
+                found[w].add(measurer.bounds());
+            }
+        } catch (const std::bad_alloc&) {
+            shared.setOutOfMemory();
         }
-    });
+    };
+    {
+        Workers helpers(n - 1, [&](unsigned w) { work(w + 1); });
+        work(0);
+    }
     for (const Bounds& b : found) bounds.add(b);
-    if (shared.failed()) failure = shared.failure();
-    return !shared.failed();
+    return shared.report(failure);
 }
 
 // The rewritten text on its way from the workers to the writing thread: worker w of n hands
@@ -176,7 +322,10 @@ bool measure(const Input& input, const std::vector<off_t>& starts, Bounds& bound
 // failure of anyone stops everyone.
 class Relay {
 public:
-    explicit Relay(unsigned mostWorkers) : slots_(mostWorkers) {}
+    // Slots for the workers of `memory`, with its slot texts.
+    explicit Relay(WorkerMemory& memory) : slots_(memory.workers()) {
+        for (unsigned w = 0; w < memory.workers(); ++w) slots_[w].text.swap(memory.slotText(w));
+    }
 
     // How many workers there are: from 1 to the most given, or 0 for pieces written straight
     // to `output` by the thread that puts them.
@@ -196,13 +345,14 @@ public:
     }
 
     // Worker w: waits until its slot is free, then hands over `text` as the next piece of
-    // `part`, the last one when `partEnds`; `text` gets the slot's spent buffer, emptied.
+    // `part`, the last one when `partEnds`; `text` gets the slot's spent buffer, emptied (or is
+    // emptied, when the fitting failed).
     void put(unsigned w, size_t part, bool partEnds, std::string& text) {
         if (direct_) return writeDirectly(text);
         Slot& slot = slots_[w];
         std::unique_lock<std::mutex> lock(mutex_);
         slot.changed.wait(lock, [&] { return !slot.ready || failure_.failed(); });
-        if (failure_.failed()) return;
+        if (failure_.failed()) return text.clear();
         slot.text.swap(text);
         text.clear();
         slot.part = part;
@@ -225,16 +375,25 @@ public:
         return true;
     }
 
+    // The first failure stops everyone; fail throws std::bad_alloc when `f` cannot be kept.
     void fail(const Failure& f) {
         failure_.set(f);
+        wakeEveryone();
+    }
+    void failOutOfMemory() {
+        failure_.setOutOfMemory();
+        wakeEveryone();
+    }
+    bool failed() const { return failure_.failed(); }
+    bool report(Failure& failure) const { return failure_.report(failure); }
+
+private:
+    void wakeEveryone() {
         std::lock_guard<std::mutex> lock(mutex_);
         for (Slot& slot : slots_) slot.changed.notify_all();
         started_.notify_all();
     }
-    bool failed() const { return failure_.failed(); }
-    const Failure& failure() const { return failure_.failure(); }
 
-private:
     void writeDirectly(std::string& text) {
         direct_->buffer().swap(text);
         Failure writeFailure;
@@ -261,8 +420,28 @@ private:
     SharedFailure failure_;
 };
 
+// The end of the next run of whole lines in [first, last) (which ends after a line feed): the
+// lines that lie within kRunBytes, or the one line that starts at `first` when it alone is
+// longer. `oneLine` tells which.
+const char* nextRun(const char* first, const char* last, bool& oneLine) {
+    oneLine = false;
+    if (static_cast<size_t>(last - first) <= kRunBytes) return last;
+    if (const void* lineFeed = ::memrchr(first, '\n', kRunBytes))
+        return static_cast<const char*>(lineFeed) + 1;
+    oneLine = true;
+    const char* const rest = first + kRunBytes;
+    return static_cast<const char*>(std::memchr(rest, '\n', static_cast<size_t>(last - rest))) + 1;
+}
+
+// The most that a run of `bytes` becomes when it is rewritten.
+size_t mostRewritten(size_t bytes, bool oneLine) {
+    const size_t lines = oneLine ? 1 : bytes / kShortestRewrittenLine + 1;
+    return bytes + lines * kMostGrowthPerLine;
+}
+
 // What readPart hands its text to while a part is rewritten: the copy grows in `text`, which
-// goes to the relay whenever it holds a read buffer's worth.
+// goes to the relay whenever it holds kChunkBytes, or before a run of lines that might not fit
+// what is left of its kTextBytes.
 struct RewriteSink {
     Writer& writer;
     std::string& text;
@@ -270,38 +449,53 @@ struct RewriteSink {
     unsigned worker;
     size_t part;
     void lines(const char* first, const char* last, bool added) {
-        writer.piece(first, last, added);
-        handOverIfLarge();
+        while (first != last) {
+            bool oneLine;
+            const char* const runEnd = nextRun(first, last, oneLine);
+            makeRoom(mostRewritten(static_cast<size_t>(runEnd - first), oneLine));
+            writer.piece(first, runEnd, added && runEnd == last);
+            first = runEnd;
+            handOverIfLarge();
+        }
     }
     void rest(const char* first, const char* last) {
+        makeRoom(static_cast<size_t>(last - first));
         writer.copy(first, last);
         handOverIfLarge();
+    }
+    void makeRoom(size_t bytes) {
+        if (!text.empty() && text.size() + bytes > text.capacity())
+            relay.put(worker, part, false, text);
     }
     void handOverIfLarge() {
         if (text.size() >= kChunkBytes) relay.put(worker, part, false, text);
     }
 };
 
-Failure outOfMemory(const std::string& file) { return {file, kOutOfMemory, 0}; }
-
-// Worker w's share of the rewriting (see Relay). Memory running out ends the fitting with its
-// line: an exception must not leave a thread.
+// Worker w's share of the rewriting (see Relay), through its read buffer and its text. Memory
+// running out ends the fitting: an exception must not leave a thread.
 void rewriteShare(const Input& input, const std::vector<off_t>& starts, const Placement& placement,
-                  unsigned w, unsigned n, Relay& relay) {
+                  unsigned w, unsigned n, Relay& relay, WorkerMemory& memory) {
+    // The buffers go round between worker, slot and output. This one is held on the worker's
+    // own stack, as every append writes its size and texts side by side in `memory` would
+    // share a cache line between workers; it goes back there at the end, to be freed with the
+    // rest by the thread that took it.
+    std::string text;
+    text.swap(memory.text(w));
     try {
-        std::string text;  // the buffers go round between worker, slot and output
         for (size_t k = w; k < starts.size() && !relay.failed(); k += n) {
-            const off_t end = k + 1 < starts.size() ? starts[k + 1] : input.end();
             const bool atFileStart = starts[k] == input.start();
             Writer writer(placement, text, atFileStart);
             RewriteSink sink{writer, text, relay, w, k};
-            if (!readPart(input.fd(), starts[k], end, atFileStart, sink))
+            if (!readPart(input.fd(), starts[k], partEnd(input, starts, k), atFileStart,
+                          memory.readBuffer(w), sink))
                 relay.fail(failed(input.name(), "не удаётся прочитать"));
             relay.put(w, k, true, text);
         }
     } catch (const std::bad_alloc&) {
-        relay.fail(outOfMemory(input.name()));
+        relay.failOutOfMemory();
     }
+    text.swap(memory.text(w));
 }
 
 // The writing thread's side: the pieces written out in part order.
@@ -315,38 +509,26 @@ void writeParts(size_t parts, Relay& relay, Output& output) {
     }
 }
 
+// Threads that cannot be started (the system's limit on threads, or no room left for a stack)
+// leave their shares to those that could; with none, this thread does it all.
 bool rewrite(const Input& input, const std::vector<off_t>& starts, const Placement& placement,
-             Output& output, Failure& failure) {
-    const unsigned most = workerCount(starts.size());
-    Relay relay(most);
-    // Threads that cannot be started (the system's limit on threads, or no memory left for a
-    // stack) leave their shares to those that could; with none, this thread does it all.
-    std::vector<std::thread> workers;
-    const auto work = [&](unsigned w) {
-        const unsigned n = relay.waitForWorkers();
-        if (n > 0) rewriteShare(input, starts, placement, w, n, relay);
-    };
-    try {
-        workers.reserve(most);
-        for (unsigned w = 0; w < most; ++w) {
-            try {
-                workers.emplace_back(work, w);
-            } catch (const std::system_error&) {
-                break;
-            } catch (const std::bad_alloc&) {
-                break;
-            }
+             WorkerMemory& memory, Output& output, Failure& failure) {
+    Relay relay(memory);
+    output.buffer().swap(memory.outputText());
+    {
+        Workers workers(memory.workers(), [&](unsigned w) {
+            const unsigned n = relay.waitForWorkers();
+            if (n > 0) rewriteShare(input, starts, placement, w, n, relay, memory);
+        });
+        relay.setWorkers(workers.started(), output);
+        try {
+            if (workers.started() == 0) rewriteShare(input, starts, placement, 0, 1, relay, memory);
+            else writeParts(starts.size(), relay, output);
+        } catch (const std::bad_alloc&) {
+            relay.failOutOfMemory();
         }
-        const unsigned started = static_cast<unsigned>(workers.size());
-        relay.setWorkers(started, output);
-        if (started == 0) rewriteShare(input, starts, placement, 0, 1, relay);
-        else writeParts(starts.size(), relay, output);
-    } catch (const std::bad_alloc&) {
-        relay.fail(outOfMemory(input.name()));
     }
-    for (std::thread& w : workers) w.join();
-    if (relay.failed()) failure = relay.failure();
-    return !relay.failed();
+    return relay.report(failure);
 }
 
 // The fitting, which throws std::bad_alloc when memory runs out: the workers' threads have all
@@ -356,12 +538,12 @@ bool fitOrThrow(const std::string& in, const std::string& out, UpAxis up, Failur
     Input input;
     std::vector<off_t> starts;
     Bounds bounds;
-    if (!input.open(in, failure) || !cutIntoParts(input, partBytes, starts, failure) ||
-        !measure(input, starts, bounds, failure))
-        return false;
+    if (!input.open(in, failure) || !cutIntoParts(input, partBytes, starts, failure)) return false;
+    WorkerMemory memory(workerCount(starts.size()));
+    if (!measure(input, starts, memory, bounds, failure)) return false;
     const Placement placement = placementFor(bounds, up);
     Output output;
-    return output.open(out, failure) && rewrite(input, starts, placement, output, failure) &&
+    return output.open(out, failure) && rewrite(input, starts, placement, memory, output, failure) &&
            output.finish(failure);
 }
 
@@ -372,7 +554,7 @@ bool fitFile(const std::string& in, const std::string& out, UpAxis up, Failure& 
     try {
         return fitOrThrow(in, out, up, failure, partBytes);
     } catch (const std::bad_alloc&) {
-        failure = outOfMemory(inputName(in));
+        failure = {inputName(in), kOutOfMemory, 0};
         return false;
     }
 }

@@ -138,13 +138,14 @@ bool Input::spool(Failure& failure) {
     const char* dir = std::getenv("TMPDIR");
     if (!dir || !*dir) dir = kDefaultTempDir;
     std::string name = std::string(dir) + "/obj_fit" + kTempSuffix;
+    // Taken first: memory running out (std::bad_alloc) must find no descriptor open here.
+    std::vector<char> buffer(kChunkBytes);
     const int spoolFd = createGuardedTemp(name, O_CLOEXEC);
     if (spoolFd < 0) {
         failure = failed(dir, "не удаётся создать временный файл");
         return false;
     }
     unlinkGuardedTemp();
-    std::vector<char> buffer(kChunkBytes);
     bool ok = true;
     for (;;) {
         const ssize_t n = readSome(fd_, buffer.data(), buffer.size());

@@ -1,6 +1,9 @@
 // obj_fit: writes a copy of an OBJ file whose model is centred and scaled to the viewer's view.
 //   obj_fit [--up y|z] [IN.obj|-] [OUT.obj|-]
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <iostream>
 #include <new>
@@ -9,13 +12,15 @@
 #include "app/standard_descriptors.h"
 #include "fit/fit_cleanup.h"
 #include "fit/fit_files.h"
-#include "load/memory_advice.h"
 
 namespace {
 
 constexpr int kFailure = 1;
 constexpr int kUsageError = 2;  // as the launcher and the scripts end on a wrong command line
 constexpr const char* kUsage = "obj_fit [--up y|z] [ВХОД.obj|-] [ВЫХОД.obj|-]";
+
+// Blocks from this size up get mappings of their own, given back whole when they are freed.
+constexpr int kOwnMappingBytes = 128 << 10;
 
 struct Options {
     fit::UpAxis up = fit::UpAxis::y;
@@ -67,15 +72,28 @@ bool parseOptions(int argc, char** argv, Options& options) {
     return true;
 }
 
+// Makes the address space the fitting holds a matter of what it allocates, not of how its
+// threads happen to run, so that under a limit on it (ulimit -v) one input always has one
+// outcome. A worker thread that allocates would get an arena of its own, reserved at 64 MiB
+// (128 MiB while it is made, whether or not that fits at that moment): one arena serves all,
+// and the workers hardly allocate anyway (fit_files.h). glibc would also raise the size from
+// which blocks are mapped on their own each time it sees such a block freed, so that the same
+// block would come from the heap or from a mapping depending on what was freed before; the size
+// is fixed at glibc's own start value.
+void keepAddressSpaceSteady() {
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // Read-only, so that a write to a closed standard output still fails as it would have,
     // while the files opened below never take its place.
     holdClosedStandardDescriptors(O_RDONLY);
-    // Eight threads would otherwise reserve 64 MiB of address space each for their own malloc
-    // arenas, which under an address-space limit (ulimit -v) fails the fitting for nothing.
-    shareAllocatorArenas();
+    keepAddressSpaceSteady();
     fit::installSignalCleanup();
     Options options;
     try {

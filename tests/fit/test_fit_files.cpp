@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -198,14 +199,15 @@ int openFifoWhenRead(const std::string& path, Milliseconds timeout) {
     }
 }
 
-// Runs obj_fit, which reads `model` from the FIFO, with its address space held (Setup::memoryHeld).
+// Runs obj_fit, which reads `model` from the FIFO, with its address space held at what it uses
+// once it has opened its input plus `slackKiB` (Setup::memoryHeld).
 CommandResult runWithMemoryHeld(ProcessOptions options, const std::string& fifo,
-                                const std::string& model) {
+                                const std::string& model, size_t slackKiB = kMemorySlackKiB) {
     ChildProcess child(options);
     const int fd = openFifoWhenRead(fifo, kRunTimeout);
     EXPECT_GE(fd, 0) << "obj_fit never opened its input";
     const size_t usedKiB = procStatusKiB(std::to_string(child.pid()), "VmSize");
-    const rlimit limit{(usedKiB + kMemorySlackKiB) << 10, (usedKiB + kMemorySlackKiB) << 10};
+    const rlimit limit{(usedKiB + slackKiB) << 10, (usedKiB + slackKiB) << 10};
     EXPECT_EQ(::prlimit(child.pid(), RLIMIT_AS, &limit, nullptr), 0) << std::strerror(errno);
     if (fd >= 0) {
         ::fcntl(fd, F_SETFL, 0);
@@ -282,47 +284,214 @@ INSTANTIATE_TEST_SUITE_P(
                     console::fit::failure(console::fit::kStandardOutput, console::fit::kCannotWrite),
                     "Bad file descriptor", Setup::closedOutput}));
 
-// A signal that ends obj_fit while it writes its copy: the copy's temporary file goes, OUT stays
-// as it was, and the process ends by that signal. The signal is sent once the temporary file is
-// there; a fitting that ended before it could be sent is tried again on a larger model.
-class Interrupted : public ::testing::TestWithParam<int> {};
+// Sets how a signal is handled in this process while it lives, so that the children started
+// meanwhile start with it, as from a shell that set it: ChildProcess ignores SIGPIPE here for its
+// own writes, and without this every child would start with SIGPIPE ignored too.
+class ChildrenStartWith {
+public:
+    ChildrenStartWith(int signal, void (*handler)(int)) : signal_(signal), old_(::signal(signal, handler)) {}
+    ~ChildrenStartWith() { ::signal(signal_, old_); }
+    ChildrenStartWith(const ChildrenStartWith&) = delete;
+    ChildrenStartWith& operator=(const ChildrenStartWith&) = delete;
 
-TEST_P(Interrupted, removesTheTemporaryFileAndEndsByTheSignal) {
-    const int signal = GetParam();
+private:
+    int signal_;
+    void (*old_)(int);
+};
+
+// How a fitting of in.obj to old.obj (which holds "v 1 2 3\n") that got `signal` while it wrote
+// its copy ended: its status, and whether the copy was in place before the signal came, when
+// the status says nothing about the signal.
+struct Interruption {
+    std::optional<int> code;
+    std::string err;
+    bool finishedFirst = false;
+};
+
+// The signal is sent once the temporary file is there; a fitting that ended before it could be
+// sent is tried again on a larger model, up to kTries times. obj_fit starts with `signal`
+// handled by `atStart`. Core dumps are off, so that a signal that makes one leaves none.
+Interruption interruptWhileWriting(const TempDir& dir, int signal, void (*atStart)(int),
+                                   bool expectFinished = false) {
     constexpr int kTries = 5;
-    TempDir dir;
     std::string model = bigModel() + "\n";
     for (int copies = 0; copies < 2; ++copies) model += model;
+    Interruption result;
     for (int tries = 0; tries < kTries; ++tries, model += model) {
         dir.write("in.obj", model);
         dir.write("old.obj", "v 1 2 3\n");
         ProcessOptions options;
         options.args = {OBJ_FIT_BINARY, dir.file("in.obj"), dir.file("old.obj")};
         options.stdinText = "";
-        ChildProcess child(options);
-        bool seen = false;
-        while (!seen && !child.wait(Milliseconds(0)))
-            for (const std::string& e : entries(dir.path())) seen = seen || e.rfind(".old.obj.", 0) == 0;
-        child.kill(signal);
-        const auto code = child.wait(kRunTimeout);
-        ASSERT_TRUE(code);
-        EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"in.obj", "old.obj"}));
-        if (readFile(dir.file("old.obj")) != "v 1 2 3\n") {
-            // The copy was in place before the signal came: then it must be whole.
-            ASSERT_TRUE(readFile(dir.file("old.obj")) == fit::fitText(model, fit::UpAxis::y));
-            continue;
+        options.limits = {{RLIMIT_CORE, 0}};
+        std::optional<ChildProcess> child;
+        {
+            ChildrenStartWith handled(signal, atStart);
+            child.emplace(options);
         }
-        EXPECT_EQ(*code, 128 + signal) << child.err();
-        EXPECT_EQ(child.err(), "");
-        return;
+        bool seen = false;
+        while (!seen && !child->wait(Milliseconds(0)))
+            for (const std::string& e : entries(dir.path())) seen = seen || e.rfind(".old.obj.", 0) == 0;
+        child->kill(signal);
+        result.code = child->wait(kRunTimeout);
+        result.err = child->err();
+        EXPECT_TRUE(result.code);
+        EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"in.obj", "old.obj"}));
+        result.finishedFirst = readFile(dir.file("old.obj")) != "v 1 2 3\n";
+        // A copy in place must be whole, whenever it was put there.
+        if (result.finishedFirst) {
+            EXPECT_TRUE(readFile(dir.file("old.obj")) == fit::fitText(model, fit::UpAxis::y));
+        }
+        if (!result.finishedFirst && expectFinished)
+            ADD_FAILURE() << "the signal ignored at start stopped the fitting: " << result.err;
+        if (expectFinished ? seen : !result.finishedFirst) return result;
     }
-    FAIL() << "every fitting ended before the signal could be sent";
+    return result;
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const ::testing::TestParamInfo<int>& p) {
-                             return std::string(::sigabbrev_np(p.param));
-                         });
+// A signal whose default action ends the process ends obj_fit while it writes its copy: the
+// copy's temporary file goes, OUT stays as it was, and the process ends by that signal, with
+// nothing said. SIGXFSZ is not among them: obj_fit ignores it, so that a file-size limit is a
+// write error (Failing/Cases.fileSizeLimit), and SIGKILL cannot be caught.
+class Interrupted : public ::testing::TestWithParam<int> {};
+
+TEST_P(Interrupted, removesTheTemporaryFileAndEndsByTheSignal) {
+    const int signal = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+    if (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE)
+        GTEST_SKIP() << "AddressSanitizer has its own handler of the faults, which obj_fit keeps";
+#endif
+    TempDir dir;
+    const Interruption r = interruptWhileWriting(dir, signal, SIG_DFL);
+    ASSERT_FALSE(r.finishedFirst) << "every fitting ended before the signal could be sent";
+    EXPECT_EQ(r.code, 128 + signal) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
+std::string signalName(const ::testing::TestParamInfo<int>& p) {
+    if (p.param == SIGRTMIN) return "RTMIN";
+    if (p.param == SIGRTMAX) return "RTMAX";
+    return ::sigabbrev_np(p.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGALRM,
+                                           SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL,
+                                           SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMAX, SIGABRT, SIGBUS,
+                                           SIGFPE, SIGILL, SIGSEGV, SIGSYS, SIGTRAP),
+                         signalName);
+
+// A signal ignored at start (nohup, a shell's trap '' or a parent that ignores SIGPIPE) stays
+// ignored: the fitting goes on to its end and puts the whole copy in place.
+class IgnoredAtStart : public ::testing::TestWithParam<int> {};
+
+TEST_P(IgnoredAtStart, letsTheFittingFinish) {
+    TempDir dir;
+    const Interruption r = interruptWhileWriting(dir, GetParam(), SIG_IGN, true);
+    EXPECT_TRUE(r.finishedFirst);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, IgnoredAtStart, ::testing::Values(SIGHUP, SIGPIPE, SIGTERM, SIGUSR1),
+                         signalName);
+
+// A write to a pipe whose reader is gone ends obj_fit by SIGPIPE, silently, as it does any
+// filter; with SIGPIPE ignored at start it is a write error with its line instead. Either way
+// no temporary file stays: the spooled input's is removed from its folder at once.
+struct ClosedPipeCase {
+    const char* name;
+    void (*sigpipeAtStart)(int);
+    std::string status;  // what the shell says of obj_fit's end
+    std::string err;
+};
+
+void PrintTo(const ClosedPipeCase& c, std::ostream* os) { *os << c.name; }
+
+class ClosedPipe : public ::testing::TestWithParam<ClosedPipeCase> {};
+
+TEST_P(ClosedPipe, endsTheFittingAndLeavesNoTemporaryFile) {
+    const ClosedPipeCase& c = GetParam();
+    TempDir dir;
+    dir.write("in.obj", bigModel());
+    ASSERT_EQ(::mkdir(dir.file("tmp").c_str(), 0755), 0);
+    ProcessOptions options;
+    // The reader takes one byte and goes; the copy is megabytes, far more than a pipe holds.
+    options.args = {"bash", "-c", "\"$1\" < \"$2\" | head -c 1 > /dev/null; echo \"${PIPESTATUS[0]}\"",
+                    "bash", OBJ_FIT_BINARY, dir.file("in.obj")};
+    options.env = {{"TMPDIR", dir.file("tmp")}};
+    options.stdinText = "";
+    std::optional<ChildProcess> child;
+    {
+        ChildrenStartWith sigpipe(SIGPIPE, c.sigpipeAtStart);
+        child.emplace(options);
+    }
+    EXPECT_EQ(child->wait(kRunTimeout), 0) << child->err();
+    EXPECT_EQ(child->out(), c.status + "\n");
+    EXPECT_EQ(child->err(), c.err);
+    EXPECT_EQ(entries(dir.file("tmp")), std::vector<std::string>{});
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"in.obj", "tmp"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClosedPipe,
+    ::testing::Values(
+        ClosedPipeCase{"sigpipeAtItsDefault", SIG_DFL, std::to_string(128 + SIGPIPE), ""},
+        ClosedPipeCase{"sigpipeIgnored", SIG_IGN, "1",
+                       console::fit::failure(console::fit::kStandardOutput, console::fit::kCannotWrite) +
+                           std::strerror(EPIPE) + "\n"}),
+    [](const ::testing::TestParamInfo<ClosedPipeCase>& p) { return std::string(p.param.name); });
+
+// Under a limit on its address space one input has one outcome, run after run: the fitting takes
+// its memory before any of its threads starts, for as many workers as there is room for, so
+// how the threads happen to run changes nothing. With room for a few workers' buffers beyond
+// what obj_fit holds once it opened its input, it fits every time; with room for less than one
+// worker's, it reports that memory ran out every time.
+struct CappedCase {
+    const char* name;
+    size_t slackKiB;
+    bool fits;
+};
+
+void PrintTo(const CappedCase& c, std::ostream* os) { *os << c.name; }
+
+class Capped : public ::testing::TestWithParam<CappedCase> {};
+
+TEST_P(Capped, fittingHasTheSameOutcomeInEveryRun) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
+#endif
+    const CappedCase& c = GetParam();
+    constexpr int kRuns = 5;
+    const std::string model = bigModel();
+    const std::string fitted = fit::fitText(model, fit::UpAxis::y);
+    for (int run = 0; run < kRuns; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        TempDir dir;
+        dir.write("old.obj", "v 1 2 3\n");
+        ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+        ProcessOptions options;
+        options.args = {OBJ_FIT_BINARY, dir.file("fifo"), dir.file("old.obj")};
+        options.env = {{"TMPDIR", dir.path()}};
+        options.stdinText = "";
+        const CommandResult r = runWithMemoryHeld(options, dir.file("fifo"), model, c.slackKiB);
+        if (c.fits) {
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+            EXPECT_TRUE(readFile(dir.file("old.obj")) == fitted);
+        } else {
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_EQ(r.err, console::fit::failure(dir.file("fifo"), console::fit::kOutOfMemory) + "\n");
+            EXPECT_EQ(readFile(dir.file("old.obj")), "v 1 2 3\n");
+        }
+        EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"fifo", "old.obj"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Capped,
+                         ::testing::Values(CappedCase{"roomForAFewWorkers", 16 << 10, true},
+                                           CappedCase{"roomForLessThanOneWorker", 2 << 10, false}),
+                         [](const ::testing::TestParamInfo<CappedCase>& p) { return std::string(p.param.name); });
 
 // A mistake on the command line: exit status 2, as the launcher's, and one line saying what
 // is wrong with the usage after it; no file is read or written.
