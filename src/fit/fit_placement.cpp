@@ -33,17 +33,23 @@ void turn(const Placement& placement, const double d[3], double out[3]) {
     out[2] = turned ? -d[1] : d[2];
 }
 
-// Writes f(in point) for every point, as floats; adding zero turns a negative zero into zero.
+// Writes f(in point) for every finite point, as floats, and copies the others; adding zero
+// turns a negative zero into zero.
 template <class F>
 void mapPoints(const float* in, float* out, size_t points, unsigned workers, F&& f) {
     const unsigned n = workersFor(points, workers);
     runWorkers(n, [&](unsigned index) {
         const WorkerShare share = shareOf(points, index, n);
         for (size_t p = share.begin; p < share.end; ++p) {
+            const float* const from = in + p * kComponents;
+            float* const to = out + p * kComponents;
+            if (!finite(from)) {
+                std::copy(from, from + kComponents, to);
+                continue;
+            }
             double placed[3];
-            f(in + p * kComponents, placed);
-            for (size_t i = 0; i < kComponents; ++i)
-                out[p * kComponents + i] = static_cast<float>(placed[i]) + 0.0f;
+            f(from, placed);
+            for (size_t i = 0; i < kComponents; ++i) to[i] = static_cast<float>(placed[i]) + 0.0f;
         }
     });
 }
