@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "load/load_workers.h"
@@ -52,6 +53,32 @@ void mapPoints(const float* in, float* out, size_t points, unsigned workers, F&&
             for (size_t i = 0; i < kComponents; ++i) to[i] = static_cast<float>(placed[i]) + 0.0f;
         }
     });
+}
+
+// The box of the finite points among [begin, end), kept in floats until the end: a float's
+// conversion to double is exact and keeps the order, and an equal value keeps the one found
+// first, so the box is the one Bounds::add finds point by point.
+Bounds finiteBox(const float* xyz, size_t begin, size_t end) {
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    float lo[3] = {kInfinity, kInfinity, kInfinity};
+    float hi[3] = {-kInfinity, -kInfinity, -kInfinity};
+    bool any = false;
+    for (size_t p = begin; p < end; ++p) {
+        const float* const q = xyz + p * kComponents;
+        if (!finite(q)) continue;
+        any = true;
+        for (size_t i = 0; i < kComponents; ++i) {
+            lo[i] = std::min(lo[i], q[i]);
+            hi[i] = std::max(hi[i], q[i]);
+        }
+    }
+    Bounds box;
+    box.empty = !any;
+    for (size_t i = 0; any && i < kComponents; ++i) {
+        box.min[i] = lo[i];
+        box.max[i] = hi[i];
+    }
+    return box;
 }
 
 }  // namespace
@@ -105,9 +132,9 @@ Bounds boundsOf(const float* xyz, size_t points, unsigned workers) {
     std::vector<Bounds> found(n);
     runWorkers(n, [&](unsigned index) {
         const WorkerShare share = shareOf(points, index, n);
-        Bounds& b = found[index];
-        for (size_t p = share.begin; p < share.end; ++p)
-            if (finite(xyz + p * kComponents)) b.add(xyz + p * kComponents);
+        // Each worker writes its box once, at its end: boxes side by side in `found` share
+        // cache lines, and writing them point by point had every core wait for the others.
+        found[index] = finiteBox(xyz, share.begin, share.end);
     });
     Bounds all;
     for (const Bounds& b : found) all.add(b);

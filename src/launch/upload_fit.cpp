@@ -32,8 +32,8 @@ constexpr size_t kPointBytes = 3 * sizeof(float);
 // The program's uploads, numbered from 0: the positions, then the normals.
 enum Upload : unsigned { kPositions = 0, kNormals = 1 };
 
-// Set once by fitUploads before the program starts; read by the wrapper, which GL calls run on
-// the program's one GL thread.
+// Set by fitUploads before the program's main runs; the wrapper runs on the program's one GL
+// thread, so nothing here is shared between threads.
 struct UploadFitting {
     bool on = false;
     fit::UpAxis up = fit::UpAxis::y;
