@@ -470,6 +470,8 @@ std::vector<Figure> fileFigures() {
          [](const Row& r) { return seconds(r.piped.total); }},
         {"program, fitted (its upload): start to uploaded, all cores",
          [](const Row& r) { return seconds(r.fitted.uploaded); }},
+        {"program, fitted: first frame, all cores",
+         [](const Row& r) { return seconds(r.fitted.firstFrame); }},
         {"program, fitted: start to first frame, all cores",
          [](const Row& r) { return seconds(r.fitted.total); }},
         {"from a pipe / from the path, start to first frame",
