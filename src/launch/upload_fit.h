@@ -4,11 +4,15 @@
 // normals) turned, into the buffers instead of the program's arrays, which stay unchanged. The
 // box is found from the uploaded positions, on every core.
 //
-// The box is that of the triangles' corners, where obj_fit measures every `v` line: the two
-// differ only for a model with positions that no face uses (or faces whose indices lie out of
-// range, which the program leaves out), whose drawn triangles then sit a little differently
-// from obj_fit's copy. Non-finite corners are left out of the box and written as the placement
-// makes them, as obj_fit leaves such lines as they are.
+// What is drawn is what the program draws on obj_fit's copy of the model, but for two things the
+// upload cannot tell. The box is that of the triangles' corners, where obj_fit measures every
+// `v` line: the two differ for a model with positions that no face uses (or faces whose indices
+// lie out of range, which the program leaves out), which then sits a little differently. And
+// for a Z-up model, a corner without a normal of its own has the program's default normal
+// (0, 0, 1), which is turned with the others to (0, 1, 0), where obj_fit's copy, having no `vn`
+// line to turn, leaves the program its default; a model whose corners all have normals, or a
+// Y-up one, is drawn the same. A corner with a coordinate that is not finite is left out of the
+// box and uploaded unchanged, as obj_fit copies such a line.
 //
 // Calls that pass to the driver unchanged: one with no data or no bytes, one whose size is not
 // whole triples of floats, every call after the second, the second for a Y-up model, and both
