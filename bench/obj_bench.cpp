@@ -50,8 +50,8 @@
 #ifndef SHADER_DIR
 #define SHADER_DIR "shaders"
 #endif
-#ifndef FIT_BINARY
-#define FIT_BINARY "obj_fit"
+#ifndef LAUNCH_LIBRARY
+#define LAUNCH_LIBRARY "libobj_viewer_launch.so"
 #endif
 
 namespace {
@@ -95,8 +95,8 @@ struct ProgramFigures {
 };
 
 // How the model reaches the viewer: its path, a pipe from cat (as standard input or a
-// process substitution brings it), or the fitting tool's copy through a pipe, as the launcher
-// starts it by default.
+// process substitution brings it), or its path with the launcher's library fitting its upload,
+// as the launcher starts it by default.
 enum class Feed { path, pipe, fitted };
 
 // Figures of one input; missing ones are negative. Index 0: one core, 1: every core.
@@ -139,21 +139,17 @@ Values runChild(const Options& o, const std::vector<std::string>& args, int cpu)
 // viewer ended before its first frame); empty when the probe wrote nothing. `keys` are
 // pressed after the first frame, two frames each.
 // A pipe is fed through bash as a user's shell feeds one; the probe is preloaded into the viewer
-// alone, so that cat and obj_fit run as they are and write no report of their own.
+// alone, so that cat runs as it is and writes no report of its own.
 std::vector<std::string> viewerCommand(const std::string& path, Feed feed) {
-    switch (feed) {
-        case Feed::pipe:
-            return {"/bin/bash", "-c", "cat -- \"$1\" | LD_PRELOAD=\"$2\" exec \"$0\" /dev/stdin",
-                    VIEWER_BINARY, path, PROBE_LIBRARY};
-        case Feed::fitted:
-            return {"/bin/bash", "-c",
-                    "LD_PRELOAD=\"$2\" exec \"$0\" /dev/fd/3 3< <(\"$3\" -- \"$1\" -)",
-                    VIEWER_BINARY, path, PROBE_LIBRARY, FIT_BINARY};
-        case Feed::path:
-            break;
-    }
+    if (feed == Feed::pipe)
+        return {"/bin/bash", "-c", "cat -- \"$1\" | LD_PRELOAD=\"$2\" exec \"$0\" /dev/stdin",
+                VIEWER_BINARY, path, PROBE_LIBRARY};
     return {VIEWER_BINARY, path};
 }
+
+// The fitted start preloads the launcher's library behind the probe, so that the probe's
+// glBufferData mark comes before the fitting and its upload mark after it.
+constexpr const char* kFittedPreload = PROBE_LIBRARY " " LAUNCH_LIBRARY;
 
 Values runViewer(const Options& o, const std::string& path, int cpu, const std::string& keys,
                  long long& startNs, Feed feed = Feed::path) {
@@ -163,6 +159,10 @@ Values runViewer(const Options& o, const std::string& path, int cpu, const std::
     s.args = viewerCommand(path, feed);
     s.env = {{"DISPLAY", o.display}, {"OBJ_BENCH_PROBE_OUT", outPath}};
     if (feed == Feed::path) s.env.push_back({"LD_PRELOAD", PROBE_LIBRARY});
+    if (feed == Feed::fitted) {
+        s.env.push_back({"LD_PRELOAD", kFittedPreload});
+        s.env.push_back({"OBJ_VIEWER_LAUNCH_FIT", "y"});
+    }
     if (!keys.empty()) s.env.push_back({"OBJ_BENCH_PROBE_KEYS", keys});
     s.workDir = SHADER_DIR;
     s.cpu = cpu;
@@ -468,12 +468,16 @@ std::vector<Figure> fileFigures() {
          [](const Row& r) { return seconds(r.piped.uploaded); }},
         {"program, from a pipe: start to first frame, all cores",
          [](const Row& r) { return seconds(r.piped.total); }},
-        {"program, fitted (obj_fit |): start to uploaded, all cores",
+        {"program, fitted (its upload): start to uploaded, all cores",
          [](const Row& r) { return seconds(r.fitted.uploaded); }},
+        {"program, fitted: first frame, all cores",
+         [](const Row& r) { return seconds(r.fitted.firstFrame); }},
         {"program, fitted: start to first frame, all cores",
          [](const Row& r) { return seconds(r.fitted.total); }},
         {"from a pipe / from the path, start to first frame",
          [](const Row& r) { return ratio(r.piped.total, r.program[1].total); }},
+        {"fitted / from the path, start to uploaded",
+         [](const Row& r) { return ratio(r.fitted.uploaded, r.program[1].uploaded); }},
         {"fitted / from the path, start to first frame",
          [](const Row& r) { return ratio(r.fitted.total, r.program[1].total); }},
         {"program peak, 1 core",
@@ -598,8 +602,9 @@ void printLegend(const std::vector<Row>& rows) {
         "and to its return and glFinish (load + upload). program: the real viewer from fork,\n"
         "through an LD_PRELOAD probe; uploaded: its glutDisplayFunc call, right after the\n"
         "upload; first frame: the display call to glutSwapBuffers + glFinish. From a pipe:\n"
-        "cat FILE | viewer /dev/stdin; fitted: viewer /dev/fd/3 3< <(obj_fit FILE -), as\n"
-        "the installed command starts it by default; both from the fork of their bash.\n"
+        "cat FILE | viewer /dev/stdin, from the fork of its bash; fitted: viewer FILE with the\n"
+        "launcher's library fitting its upload (OBJ_VIEWER_LAUNCH_FIT=y), as the installed\n"
+        "command starts it by default.\n"
         "1 thread / 1 core: the child pinned to one core (sched_setaffinity); all: free on every\n"
         "core. Viewer threads at the first frame: %d on one core, %d on all (the GL driver's).\n",
         threads, driverOne, driverAll);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "load/load_workers.h"
@@ -33,19 +34,51 @@ void turn(const Placement& placement, const double d[3], double out[3]) {
     out[2] = turned ? -d[1] : d[2];
 }
 
-// Writes f(in point) for every point, as floats; adding zero turns a negative zero into zero.
+// Writes f(in point) for every finite point, as floats, and copies the others; adding zero
+// turns a negative zero into zero.
 template <class F>
 void mapPoints(const float* in, float* out, size_t points, unsigned workers, F&& f) {
     const unsigned n = workersFor(points, workers);
     runWorkers(n, [&](unsigned index) {
         const WorkerShare share = shareOf(points, index, n);
         for (size_t p = share.begin; p < share.end; ++p) {
+            const float* const from = in + p * kComponents;
+            float* const to = out + p * kComponents;
+            if (!finite(from)) {
+                std::copy(from, from + kComponents, to);
+                continue;
+            }
             double placed[3];
-            f(in + p * kComponents, placed);
-            for (size_t i = 0; i < kComponents; ++i)
-                out[p * kComponents + i] = static_cast<float>(placed[i]) + 0.0f;
+            f(from, placed);
+            for (size_t i = 0; i < kComponents; ++i) to[i] = static_cast<float>(placed[i]) + 0.0f;
         }
     });
+}
+
+// The box of the finite points among [begin, end), kept in floats until the end: a float's
+// conversion to double is exact and keeps the order, and an equal value keeps the one found
+// first, so the box is the one Bounds::add finds point by point.
+Bounds finiteBox(const float* xyz, size_t begin, size_t end) {
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    float lo[3] = {kInfinity, kInfinity, kInfinity};
+    float hi[3] = {-kInfinity, -kInfinity, -kInfinity};
+    bool any = false;
+    for (size_t p = begin; p < end; ++p) {
+        const float* const q = xyz + p * kComponents;
+        if (!finite(q)) continue;
+        any = true;
+        for (size_t i = 0; i < kComponents; ++i) {
+            lo[i] = std::min(lo[i], q[i]);
+            hi[i] = std::max(hi[i], q[i]);
+        }
+    }
+    Bounds box;
+    box.empty = !any;
+    for (size_t i = 0; any && i < kComponents; ++i) {
+        box.min[i] = lo[i];
+        box.max[i] = hi[i];
+    }
+    return box;
 }
 
 }  // namespace
@@ -99,9 +132,9 @@ Bounds boundsOf(const float* xyz, size_t points, unsigned workers) {
     std::vector<Bounds> found(n);
     runWorkers(n, [&](unsigned index) {
         const WorkerShare share = shareOf(points, index, n);
-        Bounds& b = found[index];
-        for (size_t p = share.begin; p < share.end; ++p)
-            if (finite(xyz + p * kComponents)) b.add(xyz + p * kComponents);
+        // Each worker writes its box once, at its end: boxes side by side in `found` share
+        // cache lines, and writing them point by point had every core wait for the others.
+        found[index] = finiteBox(xyz, share.begin, share.end);
     });
     Bounds all;
     for (const Bounds& b : found) all.add(b);

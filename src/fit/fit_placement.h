@@ -41,7 +41,11 @@ void turnNormal(const Placement& placement, const float in[3], double out[3]);
 
 // The same over arrays of `points` packed xyz triples, spread over `workers` threads: the box
 // of the finite ones, and the placed positions or turned normals written to `out` (which may be
-// `in`) as floats, negative zeros made zero, as obj_fit writes them.
+// `in`, or may overlap it not at all) as floats, negative zeros made zero, as obj_fit writes
+// them. A point with a coordinate that is not finite is copied unchanged, as obj_fit copies its
+// line. The results do not depend on the number of threads. Threads that cannot be started
+// leave their share to the calling one; std::bad_alloc is thrown when the threads' own
+// bookkeeping cannot be held.
 Bounds boundsOf(const float* xyz, size_t points, unsigned workers);
 void placePositions(const Placement& placement, const float* in, float* out, size_t points,
                     unsigned workers);

@@ -36,11 +36,16 @@ size_t modelPixels(const Image& image) {
     return count;
 }
 
-size_t differingPixels(const Image& a, const Image& b) {
+size_t differingPixels(const Image& a, const Image& b) { return pixelsApart(a, b, 0); }
+
+size_t pixelsApart(const Image& a, const Image& b, int levels) {
     if (a.width != b.width || a.height != b.height) return static_cast<size_t>(std::max(a.width * a.height, b.width * b.height));
     size_t count = 0;
-    for (size_t i = 0; i < a.rgb.size(); i += 3)
-        count += (a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2]) ? 1 : 0;
+    for (size_t i = 0; i < a.rgb.size(); i += 3) {
+        bool apart = false;
+        for (size_t c = 0; c < 3; ++c) apart = apart || std::abs(a.rgb[i + c] - b.rgb[i + c]) > levels;
+        count += apart ? 1 : 0;
+    }
     return count;
 }
 

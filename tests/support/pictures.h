@@ -30,6 +30,8 @@ Box modelBox(const Image& image);
 size_t modelPixels(const Image& image);
 // How many pixels differ between two pictures of the same size (all of them if the sizes differ).
 size_t differingPixels(const Image& a, const Image& b);
+// The same, counting only pixels where some channel differs by more than `levels`.
+size_t pixelsApart(const Image& a, const Image& b, int levels);
 bool middleShowsModel(const Image& image);
 // A frame has been drawn: the corner shows the clear colour and the model shows somewhere.
 bool isDrawnFrame(const Image& image);
