@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -116,12 +117,31 @@ void fitPositions(GLenum target, GLsizeiptr size, const float* xyz, size_t point
     if (!placed) fitting.placement = fit::Placement{};
 }
 
+// Whether every corner has the program's default normal, (0, 0, 1): the model has no normal
+// of its own, and obj_fit's copy would leave the program that default. Spread over the cores
+// as the box is; false when the workers' bookkeeping cannot be held.
+bool onlyDefaultNormals(const float* xyz, size_t points, unsigned workers) {
+    constexpr float kDefaultNormal[3] = {0.0f, 0.0f, 1.0f};
+    std::atomic<bool> all{true};
+    try {
+        runWorkers(workers, [&](unsigned index) {
+            const WorkerShare share = shareOf(points * 3, index, workers);
+            for (size_t i = share.begin; i < share.end && all.load(std::memory_order_relaxed); ++i)
+                if (xyz[i] != kDefaultNormal[i % 3]) all.store(false, std::memory_order_relaxed);
+        });
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return all.load();
+}
+
 void turnNormals(GLenum target, GLsizeiptr size, const float* xyz, size_t points, GLenum usage) {
-    if (fitting.up != fit::UpAxis::z || fitting.placement.identity) {
+    const unsigned workers = usableCores();
+    if (fitting.up != fit::UpAxis::z || fitting.placement.identity ||
+        onlyDefaultNormals(xyz, points, workers)) {
         fitting.realBufferData(target, size, xyz, usage);
         return;
     }
-    const unsigned workers = usableCores();
     uploadWritten(target, size, xyz, usage, [&](float* out) {
         fit::turnNormals(fitting.placement, xyz, out, points, workers);
     });

@@ -8,14 +8,15 @@
 // upload cannot tell. The box is that of the triangles' corners, where obj_fit measures every
 // `v` line: the two differ for a model with positions that no face uses (or faces whose indices
 // lie out of range, which the program leaves out), which then sits a little differently. And
-// for a Z-up model, a corner without a normal of its own has the program's default normal
-// (0, 0, 1), which is turned with the others to (0, 1, 0), where obj_fit's copy, having no `vn`
-// line to turn, leaves the program its default; a model whose corners all have normals, or a
-// Y-up one, is drawn the same. A corner with a coordinate that is not finite is left out of the
-// box and uploaded unchanged, as obj_fit copies such a line.
+// a corner without a normal of its own has the program's default normal (0, 0, 1), which
+// obj_fit's copy, having no `vn` line to turn, leaves as it is: for a Z-up model whose every
+// corner has that normal (one without normals) the normals are left alone too, but in a model
+// where only some corners lack a normal those are turned with the others, to (0, 1, 0). A
+// corner with a coordinate that is not finite is left out of the box and uploaded unchanged,
+// as obj_fit copies such a line.
 //
 // Calls that pass to the driver unchanged: one with no data or no bytes, one whose size is not
-// whole triples of floats, every call after the second, the second for a Y-up model, and both
+// whole triples of floats, every call after the second, the second for a Y-up model or one without normals, and both
 // when the box is empty (no finite corner). The placed floats go into the buffer's own mapping
 // (glMapBufferRange, invalidating it), written on every core; when the driver cannot map it
 // they go into a placed copy that is uploaded instead, and when not even that copy can be

@@ -48,8 +48,9 @@ std::string offCentreBox() {
     return obj;
 }
 
-// A rippled plate lying in the XY plane of a Z-up model, off the origin, its normals given.
-std::string zUpPlate() {
+// A rippled plate lying in the XY plane of a Z-up model, off the origin, its normals given
+// (or none: every corner then has the program's default normal, which obj_fit's copy keeps).
+std::string rippledPlate(bool withNormals) {
     constexpr int kCells = 24;
     constexpr double kSize = 800, kRipple = 60, kWave = 150;
     std::string obj = "o plate\n";
@@ -65,10 +66,10 @@ std::string zUpPlate() {
             normals += "vn " + number(-dx / length) + " " + number(-dy / length) + " " +
                        number(1 / length) + "\n";
         }
-    obj += normals;
+    if (withNormals) obj += normals;
     auto corner = [&](int i, int j) {
         const std::string k = std::to_string(j * (kCells + 1) + i + 1);
-        return " " + k + "//" + k;
+        return " " + k + (withNormals ? "//" + k : "");
     };
     for (int j = 0; j < kCells; ++j)
         for (int i = 0; i < kCells; ++i) {
@@ -211,11 +212,13 @@ TEST_P(UploadFit, drawsAndPrintsWhatTheProgramDoesOnObjFitsCopy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Models, UploadFit,
-    ::testing::Values(Model{"offCentreBox", offCentreBox, "y"}, Model{"zUpPlate", zUpPlate, "z"},
+    ::testing::Values(Model{"offCentreBox", offCentreBox, "y"}, Model{"zUpPlate", [] { return rippledPlate(true); }, "z"},
+                      Model{"zUpPlateWithoutNormals", [] { return rippledPlate(false); }, "z"},
                       Model{"movedTorus", [] { return movedTorus("\n"); }, "y"},
                       Model{"movedTorusCrLfZUp", [] { return movedTorus("\r\n"); }, "z"},
                       // A driver that cannot map a buffer gets placed copies instead.
-                      Model{"zUpPlateWithoutMapping", zUpPlate, "z", "glMapBufferRange"}),
+                      Model{"zUpPlateWithoutMapping", [] { return rippledPlate(true); }, "z",
+                            "glMapBufferRange"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // The program's environment as it was when its main started GLUT, one entry a line.
