@@ -6,23 +6,10 @@
 #include <cstddef>
 #include <string>
 
-#include "fit/fit_lines.h"
+#include "fit/fit_failure.h"
+#include "fit/fit_placement.h"
 
 namespace fit {
-
-// Stands for standard input or standard output in place of a path.
-constexpr const char* kStandardStream = "-";
-
-// Why a fitting failed: the file concerned (a path, the temporary folder, or a standard
-// stream), what could not be done with it, and the errno value.
-struct Failure {
-    std::string file;
-    std::string action;
-    int error = 0;
-};
-
-// The one console line that reports a failure (without its line end).
-std::string failureMessage(const Failure& failure);
 
 // Writes a fitted copy of `in` to `out` ("-" for standard input or output). A regular input file
 // is read twice; any other input (standard input, a pipe) is first spooled to an unlinked
@@ -36,7 +23,7 @@ std::string failureMessage(const Failure& failure);
 // address space, ulimit -v), so that the outcome under such a limit depends only on the input
 // and the limit; the workers allocate nothing. Returns false and fills `failure` when a file
 // cannot be opened, read, created or written, or when there is no room for one worker's memory
-// (the action "недостаточно памяти", for the input).
+// (the action kOutOfMemory, for the input).
 constexpr size_t kPartBytes = size_t(1) << 20;
 bool fitFile(const std::string& in, const std::string& out, UpAxis up, Failure& failure,
              size_t partBytes = kPartBytes);

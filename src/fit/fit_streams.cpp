@@ -16,18 +16,12 @@ namespace fit {
 
 namespace {
 
-constexpr const char* kStandardInputName = "стандартный ввод";
-constexpr const char* kStandardOutputName = "стандартный вывод";
 constexpr const char* kDefaultTempDir = "/tmp";
 constexpr mode_t kNewFileMode = 0666;
 constexpr const char* kTempSuffix = ".XXXXXX";
 constexpr size_t kTempSuffixBytes = 7;
 // The kernel's own limit on links followed in one path.
 constexpr int kMaxLinksFollowed = 40;
-
-std::string displayName(const std::string& path, const char* standardName) {
-    return path == kStandardStream ? standardName : path;
-}
 
 mode_t currentUmask() {
     const mode_t mask = ::umask(0);
@@ -82,10 +76,6 @@ void keepOwner(int fd, const struct stat& old) {
 
 }  // namespace
 
-std::string inputName(const std::string& path) { return displayName(path, kStandardInputName); }
-
-Failure failed(const std::string& file, const char* action) { return {file, action, errno}; }
-
 bool writeAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
@@ -118,17 +108,17 @@ Input::~Input() {
 }
 
 bool Input::open(const std::string& path, Failure& failure) {
-    name_ = displayName(path, kStandardInputName);
+    name_ = inputName(path);
     fd_ = path == kStandardStream ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
-        failure = failed(name_, "не удаётся открыть");
+        failure = failed(name_, kCannotOpen);
         return false;
     }
     if (S_ISREG(st.st_mode)) {
         start_ = ::lseek(fd_, 0, SEEK_CUR);
         end_ = st.st_size;
-        return start_ >= 0 || (failure = failed(name_, "не удаётся прочитать"), false);
+        return start_ >= 0 || (failure = failed(name_, kCannotRead), false);
     }
     return spool(failure);
 }
@@ -142,7 +132,7 @@ bool Input::spool(Failure& failure) {
     std::vector<char> buffer(kChunkBytes);
     const int spoolFd = createGuardedTemp(name, O_CLOEXEC);
     if (spoolFd < 0) {
-        failure = failed(dir, "не удаётся создать временный файл");
+        failure = failed(dir, kCannotCreateTemporary);
         return false;
     }
     unlinkGuardedTemp();
@@ -150,10 +140,10 @@ bool Input::spool(Failure& failure) {
     for (;;) {
         const ssize_t n = readSome(fd_, buffer.data(), buffer.size());
         if (n < 0) {
-            failure = failed(name_, "не удаётся прочитать");
+            failure = failed(name_, kCannotRead);
             ok = false;
         } else if (n > 0 && !writeAll(spoolFd, buffer.data(), static_cast<size_t>(n))) {
-            failure = failed(dir, "не удаётся записать временный файл");
+            failure = failed(dir, kCannotWriteTemporary);
             ok = false;
         }
         if (n > 0) end_ += n;
@@ -166,7 +156,7 @@ bool Input::spool(Failure& failure) {
 }
 
 bool Output::open(const std::string& path, Failure& failure) {
-    name_ = displayName(path, kStandardOutputName);
+    name_ = outputName(path);
     if (path == kStandardStream) {
         fd_ = STDOUT_FILENO;
         return true;
@@ -175,23 +165,23 @@ bool Output::open(const std::string& path, Failure& failure) {
     const bool exists = ::stat(path.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) {
         fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-        return fd_ >= 0 || (failure = failed(name_, "не удаётся создать"), false);
+        return fd_ >= 0 || (failure = failed(name_, kCannotCreate), false);
     }
     if (!followLinks(path, finalPath_)) {
-        failure = failed(name_, "не удаётся создать");
+        failure = failed(name_, kCannotCreate);
         return false;
     }
     tempPath_ = tempPatternBeside(finalPath_);
     fd_ = createGuardedTemp(tempPath_, O_CLOEXEC);
     if (fd_ < 0) {
         tempPath_.clear();
-        failure = failed(name_, "не удаётся создать");
+        failure = failed(name_, kCannotCreate);
         return false;
     }
     // The owner first: a change of owner clears the set-user-ID and set-group-ID bits.
     if (exists) keepOwner(fd_, st);
     if (::fchmod(fd_, exists ? st.st_mode & 07777 : kNewFileMode & ~currentUmask()) != 0) {
-        failure = failed(name_, "не удаётся создать");
+        failure = failed(name_, kCannotCreate);
         return false;
     }
     return true;
@@ -200,7 +190,7 @@ bool Output::open(const std::string& path, Failure& failure) {
 bool Output::flush(Failure& failure) {
     const bool ok = writeAll(fd_, buffer_.data(), buffer_.size());
     buffer_.clear();
-    return ok || (failure = failed(name_, "не удаётся записать"), false);
+    return ok || (failure = failed(name_, kCannotWrite), false);
 }
 
 bool Output::finish(Failure& failure) {
@@ -209,7 +199,7 @@ bool Output::finish(Failure& failure) {
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 || renameGuardedTemp(finalPath_) != 0) {
-        failure = failed(name_, "не удаётся записать");
+        failure = failed(name_, kCannotWrite);
         return false;
     }
     tempPath_.clear();

@@ -7,17 +7,11 @@
 #include <cstddef>
 #include <string>
 
-#include "fit/fit_files.h"
+#include "fit/fit_failure.h"
 
 namespace fit {
 
 constexpr size_t kChunkBytes = size_t(1) << 20;  // what one read asks for
-
-// The failure of `action` on `file`, with the errno value of the call that just failed.
-Failure failed(const std::string& file, const char* action);
-
-// The name messages give an input path: "-" is standard input.
-std::string inputName(const std::string& path);
 
 // Writes all of [data, data + size) to fd; false when a write fails.
 bool writeAll(int fd, const char* data, size_t size);
