@@ -272,7 +272,8 @@ int main(int argc, char** argv) {
     }
     if (!hasDisplay())
         refuse("нет дисплея (не заданы DISPLAY и WAYLAND_DISPLAY): окно открыть негде");
-    const ModelPlace place = placeModel(options.model ? *options.model : askForModel());
+    const ModelPlace place =
+        options.model ? placeModel(*options.model, true) : placeModel(askForModel(), false);
     enterShaderFolder(options.shaderDir, here);
     startOn(here, options, place);
 }

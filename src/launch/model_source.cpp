@@ -48,11 +48,11 @@ std::string fromWorkingDirectory(const std::string& typed) {
     return path.empty() ? typed : path;
 }
 
-ModelPlace placeModel(const std::string& typed) {
+ModelPlace placeModel(const std::string& typed, bool dashIsStandardInput) {
     ModelPlace place;
     place.typed = typed;
     place.shown = typed;
-    if (typed == "-") {
+    if (typed == "-" && dashIsStandardInput) {
         place.standardInput = true;
         place.shown = kStandardInputName;
         return place;

@@ -22,10 +22,11 @@ struct ModelPlace {
 // PATH_MAX; else `typed` itself.
 std::string fromWorkingDirectory(const std::string& typed);
 
-// Places `typed` ("-" for standard input), reading the working directory's name from $PWD when
-// that names it, as the shell does, or from getcwd. Opens nothing but the folder, and only when
-// the absolute path would not fit.
-ModelPlace placeModel(const std::string& typed);
+// Places `typed`, reading the working directory's name from $PWD when that names it, as the
+// shell does, or from getcwd. "-" is standard input when `dashIsStandardInput` (on the command
+// line), else a file of that name (at the prompt, as at the program's own). Opens nothing but
+// the folder, and only when the absolute path would not fit.
+ModelPlace placeModel(const std::string& typed, bool dashIsStandardInput);
 
 enum class ModelShape {
     unopened,  // missing, unreadable, a directory, a socket: the program says so in its words

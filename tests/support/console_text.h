@@ -185,6 +185,28 @@ inline std::string compressedWithoutTool(const std::string& file, const std::str
 inline std::string noShaderFolder(const std::string& folder) {
     return "obj_viewer_shader: папки шейдеров '" + folder + "' нет\n";
 }
+
+// A model that fails on its way into the program, as the launcher's library tells it: `file`
+// cannot be read (the system's reason follows), a compressed layer (`packing`: gzip, xz, zstd)
+// is damaged or cut, the compression goes too deep, memory runs out, or the text is too long.
+inline std::string cannotReadModel(const std::string& file, const std::string& reason) {
+    return "obj_viewer_shader: '" + file + "': не удаётся прочитать: " + reason + "\n";
+}
+inline std::string damagedPacking(const std::string& file, const std::string& packing) {
+    return "obj_viewer_shader: '" + file + "': сжатые данные " + packing +
+           " повреждены или обрезаны\n";
+}
+inline std::string packedTooDeep(const std::string& file) {
+    return "obj_viewer_shader: '" + file + "': сжат больше 4 раз подряд, не распакован\n";
+}
+inline std::string noMemoryToUnpack(const std::string& file) {
+    return "obj_viewer_shader: '" + file + "': недостаточно памяти для распаковки\n";
+}
+inline std::string modelOverLimit(const std::string& file, unsigned long long bytes,
+                                  unsigned long long limit) {
+    return "obj_viewer_shader: '" + file + "': текст модели больше, чем можно загрузить: " +
+           std::to_string(bytes) + " байт, предел " + std::to_string(limit) + " байт\n";
+}
 }  // namespace launcher
 
 }  // namespace console
