@@ -817,6 +817,9 @@ uint64_t limitUnderTheAddressLimit() {
 // A plain model larger than this machine can load is refused from its size before the program
 // starts. It is sparse: its first 4 KiB are OBJ text, and its size is all that is read of it.
 TEST_F(Launcher, plainModelPastTheLimitIsRefusedFromItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's own mappings do not work under an address-space limit";
+#endif
     XServer x;
     ASSERT_TRUE(x.ok());
     TempDir home;
@@ -843,6 +846,9 @@ TEST_F(Launcher, plainModelPastTheLimitIsRefusedFromItsSize) {
 // code 1, before it is loaded; the program, under the same address-space limit, does not run
 // out of memory before that.
 TEST_F(Launcher, unpackedModelPastTheLimitEndsTheProgramWithItsLine) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's own mappings do not work under an address-space limit";
+#endif
     XServer x;
     ASSERT_TRUE(x.ok());
     TempDir home;
