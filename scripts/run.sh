@@ -6,7 +6,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 usage="Usage: scripts/run.sh [--build PRESET|BUILD_DIR] [--timeout SECONDS] [--screenshot FILE] [--no-fit] [--up y|z] [--shaders DIR] [MODEL.obj]"
 help="Builds the viewer and opens MODEL.obj (default: the bundled torus) in it, fitted to the
-window by obj_fit as the installed command does.
+window by obj_fit, with the placement that the installed command fits with.
   --build PRESET|BUILD_DIR  release (build/, the default), debug, asan, or a folder of your own
   --timeout SECONDS         how long to wait for each step without a display (default 30)
   --screenshot FILE         where to save the window without a display (default BUILD_DIR/screenshot.png)

@@ -1,6 +1,8 @@
 // The installed command's own options: fitting by default, --no-fit and --up, the prompt it asks
-// itself, the kinds of input it takes or refuses, GLUT's options, one's own shaders, --help,
-// --version, "--", mistakes and a missing display. Run from an installed tree, as a user would.
+// itself, the kinds of input it takes or refuses, damaged and oversized models, a folder longer
+// than PATH_MAX, GLUT's options, one's own shaders, --help, --version, "--", mistakes and a
+// missing display; and that it leaves no process of its own and hands the program nothing but
+// what it needs. Run from an installed tree, as a user would.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -10,14 +12,23 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dirent.h>
+#include <sys/resource.h>
+
 #include <chrono>
+#include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "launch/model_limit.h"
 #include "package/package_tools.h"
 #include "support/console_text.h"
 #include "support/installed_tree.h"
@@ -140,6 +151,10 @@ INSTANTIATE_TEST_SUITE_P(
                 console::launcher::optionAfterTheModel("--no-fit")},
         Mistake{"glutOptionWithoutValue", {"a.obj", "-geometry"}, console::launcher::valueMissing("-geometry")},
         Mistake{"shadersWithoutFolder", {"--shaders"}, console::launcher::valueMissing("--shaders")},
+        Mistake{"shadersWithAnEmptyFolder", {"--shaders", "", "a.obj"},
+                console::launcher::valueMissing("--shaders")},
+        Mistake{"copyShadersWithAnEmptyFolder", {"--copy-shaders", ""},
+                console::launcher::valueMissing("--copy-shaders")},
         Mistake{"copyShadersWithAModel", {"--copy-shaders", "mine", "a.obj"},
                 console::launcher::kCopyShadersTakesOnlyAFolder}));
 
@@ -202,25 +217,16 @@ TEST_F(Launcher, upZStandsAZUpModelUpright) {
     EXPECT_LT(shape[1].height(), shape[1].width() / 4);
 }
 
-// A fitting that fails once the program has started ends it: here the pipe given as the model
-// cannot be spooled, since the temporary folder does not exist.
-TEST_F(Launcher, failedFittingEndsTheProgramInsteadOfShowingAnEmptyModel) {
-    XServer x;
-    ASSERT_TRUE(x.ok());
+// A fitted pipe is fitted as it is uploaded and never spooled: a temporary folder that does not
+// exist is no obstacle.
+TEST_F(Launcher, fittedPipeNeedsNoTemporaryFolder) {
     TempDir home;
-    const std::string missing = home.file("no such folder");
-    ProcessOptions options;
-    options.args = {launcher(), "--fit", "/dev/stdin"};
-    options.workDir = home.path();
-    options.env = x.env();
-    options.env.push_back({"TMPDIR", missing});
-    options.stdinText = kTriangle;
-    ChildProcess viewer(options);
-    EXPECT_EQ(viewer.wait(kViewerTimeout), 128 + SIGTERM);
-    EXPECT_NE(viewer.err().find(console::fit::failure(missing, console::fit::kCannotCreateTemporary)),
-              std::string::npos)
-        << viewer.err();
-    EXPECT_EQ(viewer.out().find(console::kModelLoaded), std::string::npos) << viewer.out();
+    ViewerSession r;
+    start(r, {"--fit", "/dev/stdin"}, home.path(), kTriangle, {{"TMPDIR", home.file("no such folder")}});
+    EXPECT_TRUE(waitForPicture(r, isDrawnFrame));
+    escape(r);
+    EXPECT_NE(r.process().out().find(console::loaded(3, 1)), std::string::npos) << r.process().out();
+    EXPECT_EQ(r.process().err(), "");
 }
 
 TEST_F(Launcher, doubleDashOpensAFileNamedLikeAnOption) {
@@ -265,72 +271,97 @@ INSTANTIATE_TEST_SUITE_P(
                       PromptCase{"relativeAndFitted", {"--fit"}, "my models/triangle.obj"},
                       PromptCase{"homeFolder", {}, "~/my models/triangle.obj"}));
 
-// The installed launcher beside a stand-in obj_fit that runs `body`, in a tree of its own that
-// shares the installed program and shaders, so that the fitting can fail in chosen ways.
-class StandInFit {
-public:
-    StandInFit(const InstalledTree& tree, const std::string& body) {
-        ::mkdir(dir_.file("bin").c_str(), 0755);
-        dir_.write("bin/obj_viewer_shader", readFile(tree.launcher()).value_or(""));
-        dir_.write("bin/obj_fit", "#!/bin/sh\n" + body + "\n");
-        for (const char* name : {"bin/obj_viewer_shader", "bin/obj_fit"})
-            ::chmod(dir_.file(name).c_str(), 0755);
-        for (const char* name : {"libexec", "share"})
-            if (::symlink((tree.prefix() + "/" + name).c_str(), dir_.file(name).c_str()) != 0)
-                ADD_FAILURE() << "cannot link " << dir_.file(name);
+// An OBJ text of `vertices` positions, whose numbers vary enough that it does not compress to
+// nearly nothing, and a triangle for each three of them.
+std::string variedModel(int vertices) {
+    std::string text;
+    unsigned state = 12345;
+    for (int i = 0; i < vertices; ++i) {
+        text += "v";
+        for (int axis = 0; axis < 3; ++axis) {
+            state = state * 1103515245u + 12345u;
+            text += " " + std::to_string(static_cast<int>(state >> 12) % 20000 - 10000) + "." +
+                    std::to_string((state >> 4) % 1000);
+        }
+        text += "\n";
     }
-    std::string launcher() const { return dir_.file("bin/obj_viewer_shader"); }
+    for (int i = 1; i + 2 <= vertices; i += 3)
+        text += "f " + std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(i + 2) + "\n";
+    return text;
+}
 
-private:
-    TempDir dir_;
-};
-
-// The first half of the cube: its positions and two of its six faces.
-const std::string kHalfCube = console::kCube.substr(0, console::kCube.find("f 1 2 6 5"));
-
-struct FeedFailure {
+struct DamagedModel {
     const char* name;
-    std::string fitBody;  // the stand-in obj_fit
-    std::vector<std::string> args;
+    std::string prepare;  // makes `file` in the user's folder, from m.obj
+    std::string file;
+    std::string packing;  // the damaged layer, as the line names it
+    std::vector<std::string> options;
+    int exitCode;         // 143: ended by SIGTERM once started; 1: refused before the start
 };
 
-void PrintTo(const FeedFailure& f, std::ostream* os) { *os << f.name; }
+void PrintTo(const DamagedModel& d, std::ostream* os) { *os << d.name; }
 
-class LauncherFeedFailure : public Launcher, public ::testing::WithParamInterface<FeedFailure> {};
+class LauncherDamagedModel : public Launcher, public ::testing::WithParamInterface<DamagedModel> {};
 
-// However the fitting or the unpacking fails after writing part of the model (an exit status
-// other than 0, or a signal), the program is ended before it reads the end of the model, so no
-// frame of a partial model is drawn.
-TEST_P(LauncherFeedFailure, endsTheProgramBeforeItLoadsAPartialModel) {
-    const FeedFailure& f = GetParam();
+// Keeps the first half of FILE: the cut lies far past the start the launcher looks at.
+const std::string kCutInHalf = "head -c $(($(stat -c %s FILE) / 2)) FILE > FILE.cut && mv FILE.cut FILE";
+// Turns 4 KiB in the middle of FILE into zero bytes.
+const std::string kSpoilTheMiddle =
+    "size=$(stat -c %s FILE) && head -c $((size / 2)) FILE > FILE.bad && "
+    "head -c 4096 /dev/zero >> FILE.bad && tail -c $((size - size / 2 - 4096)) FILE >> FILE.bad && "
+    "mv FILE.bad FILE";
+
+// `command` with FILE standing for `file`.
+std::string onFile(std::string command, const std::string& file) {
+    for (size_t at; (at = command.find("FILE")) != std::string::npos;) command.replace(at, 4, file);
+    return command;
+}
+
+// A compressed model damaged past its start ends the program by SIGTERM before it has read the
+// end of the model, so that no partial model is ever shown, with one line naming the file and
+// the layer; one damaged at its very start is refused before the program starts.
+TEST_P(LauncherDamagedModel, endsTheProgramBeforeItLoadsAPartialModel) {
+    const DamagedModel& d = GetParam();
     XServer x;
     ASSERT_TRUE(x.ok());
     TempDir home;
+    home.write("m.obj", variedModel(300000));
     home.write("cube.obj", console::kCube);
-    home.write("cut.obj.gz", "");
-    ASSERT_EQ(runCommand({"gzip", "-k", home.file("cube.obj")}).exitCode, 0);
-    const std::string packed = readFile(home.file("cube.obj.gz")).value_or("");
-    home.write("cut.obj.gz", packed.substr(0, packed.size() - 8));  // without its CRC and size
-    const StandInFit tree(tree_, "printf '" + kHalfCube + "'\n" + f.fitBody);
+    ASSERT_EQ(runCommand({"sh", "-c", "cd \"$0\" && " + d.prepare, home.path()}).exitCode, 0);
     ProcessOptions options;
-    options.args = {tree.launcher()};
-    options.args.insert(options.args.end(), f.args.begin(), f.args.end());
+    options.args = {launcher()};
+    options.args.insert(options.args.end(), d.options.begin(), d.options.end());
+    options.args.push_back(d.file);
     options.workDir = home.path();
     options.env = x.env();
     options.stdinText = "";
     ChildProcess viewer(options);
-    EXPECT_EQ(viewer.wait(kViewerTimeout), 128 + SIGTERM) << viewer.out() << viewer.err();
+    EXPECT_EQ(viewer.wait(kViewerTimeout), d.exitCode) << viewer.out() << viewer.err();
+    EXPECT_EQ(viewer.err(), console::launcher::damagedPacking(d.file, d.packing));
     EXPECT_EQ(viewer.out().find(console::kModelLoaded), std::string::npos) << viewer.out();
+    if (d.exitCode == 1) {
+        EXPECT_EQ(viewer.out(), "") << "the program started";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, LauncherFeedFailure,
-    ::testing::Values(FeedFailure{"fitExitsWithOne", "exit 1", {"cube.obj"}},
-                      FeedFailure{"fitExitsWithTwo", "exit 2", {"cube.obj"}},
-                      FeedFailure{"fitAborts", "kill -ABRT $$", {"cube.obj"}},
-                      FeedFailure{"fitIsKilled", "kill -KILL $$", {"--up", "z", "cube.obj"}},
-                      FeedFailure{"fitOfAGzipAborts", "kill -ABRT $$", {"cut.obj.gz"}},
-                      FeedFailure{"truncatedGzipUnfitted", "exit 0", {"--no-fit", "cut.obj.gz"}}));
+    Cases, LauncherDamagedModel,
+    ::testing::Values(
+        DamagedModel{"truncatedGzip", "gzip m.obj && " + onFile(kCutInHalf, "m.obj.gz"), "m.obj.gz",
+                     "gzip", {}, 143},
+        DamagedModel{"truncatedXz", "xz -1 m.obj && " + onFile(kCutInHalf, "m.obj.xz"), "m.obj.xz", "xz",
+                     {"--up", "z"}, 143},
+        DamagedModel{"truncatedZstd", "zstd -q --rm m.obj && " + onFile(kCutInHalf, "m.obj.zst"),
+                     "m.obj.zst", "zstd", {}, 143},
+        DamagedModel{"corruptGzipUnfitted", "gzip m.obj && " + onFile(kSpoilTheMiddle, "m.obj.gz"),
+                     "m.obj.gz", "gzip", {"--no-fit"}, 143},
+        DamagedModel{"corruptXz", "xz -1 m.obj && " + onFile(kSpoilTheMiddle, "m.obj.xz"), "m.obj.xz",
+                     "xz", {}, 143},
+        DamagedModel{"corruptZstd", "zstd -q --rm m.obj && " + onFile(kSpoilTheMiddle, "m.obj.zst"),
+                     "m.obj.zst", "zstd", {}, 143},
+        DamagedModel{"gzipCutAtItsEnd",
+                     "gzip cube.obj && head -c $(($(stat -c %s cube.obj.gz) - 8)) cube.obj.gz > cut.obj.gz",
+                     "cut.obj.gz", "gzip", {"--no-fit"}, 1}));
 
 // An answer at the prompt that cannot name a file, because it is longer than the program's
 // limit of 4096 bytes, endless, holds NUL bytes or is empty, is refused at once with the
@@ -518,8 +549,9 @@ INSTANTIATE_TEST_SUITE_P(
         InputKind{"gzipUnfitted", {{"m.obj", kTriangle}}, "gzip m.obj", {"--no-fit", "m.obj.gz"}, "", 0, ""},
         InputKind{"xz", {{"m.obj", kTriangle}}, "xz m.obj", {"m.obj.xz"}, "", 0, ""},
         InputKind{"zstd", {{"m.obj", kTriangle}}, "zstd -q --rm m.obj", {"m.obj.zst"}, "", 0, ""},
-        InputKind{"xzWithoutItsTool", {{"m.obj", kTriangle}}, "xz m.obj", {"m.obj.xz"}, "", 1,
-                  console::launcher::compressedWithoutTool("m.obj.xz", "xz", "xz-utils"), "xz"},
+        InputKind{"xzWithoutItsTool", {{"m.obj", kTriangle}}, "xz m.obj", {"m.obj.xz"}, "", 0, "", "xz"},
+        InputKind{"zstdWithoutItsTool", {{"m.obj", kTriangle}}, "zstd -q --rm m.obj", {"m.obj.zst"},
+                  "", 0, "", "zstd"},
         InputKind{"standardInput", {}, "", {"-"}, kTriangle, 0, ""},
         InputKind{"gzipOnStandardInput", {{"m.obj", kTriangle}}, "gzip m.obj",
                   {"-", "-sync"}, "", 0, "", "", "m.obj.gz"},
@@ -535,8 +567,16 @@ INSTANTIATE_TEST_SUITE_P(
                   console::launcher::notObj(console::launcher::kStandardInput, console::launcher::kBinaryStl)},
         InputKind{"asciiStl", {{"part.stl", "solid part\n facet normal 0 0 1\n"}}, "", {"part.stl"},
                   "", 1, console::launcher::notObj("part.stl", console::launcher::kAsciiStl)},
+        InputKind{"asciiStlAfterAByteOrderMark", {{"part.stl", "\xEF\xBB\xBFsolid part\n facet normal 0 0 1\n"}},
+                  "", {"part.stl"}, "", 1, console::launcher::notObj("part.stl", console::launcher::kAsciiStl)},
+        InputKind{"asciiStlAfterBlanks", {{"part.stl", " \r\n\t solid part\n facet normal 0 0 1\n"}}, "",
+                  {"part.stl"}, "", 1, console::launcher::notObj("part.stl", console::launcher::kAsciiStl)},
+        InputKind{"asciiStlInCapitals", {{"PART.STL", "SOLID PART\n FACET NORMAL 0 0 1\n"}}, "",
+                  {"PART.STL"}, "", 1, console::launcher::notObj("PART.STL", console::launcher::kAsciiStl)},
         InputKind{"ply", {{"scan.ply", "ply\nformat ascii 1.0\nelement vertex 3\n"}}, "",
                   {"--no-fit", "scan.ply"}, "", 1, console::launcher::notObj("scan.ply", console::launcher::kPly)},
+        InputKind{"plyAfterAByteOrderMark", {{"scan.ply", "\xEF\xBB\xBFply\nformat ascii 1.0\n"}}, "",
+                  {"scan.ply"}, "", 1, console::launcher::notObj("scan.ply", console::launcher::kPly)},
         InputKind{"glb", {{"scene.glb", std::string("glTF\x02\0\0\0\x14\0\0\0", 12)}}, "",
                   {"scene.glb"}, "", 1,
                   console::launcher::notObj("scene.glb", console::launcher::kGlb)},
@@ -606,6 +646,273 @@ TEST_F(Launcher, ownShadersFolderIsUsedAndReportsMissingFilesWithTheProgramsLine
         {"sh", "-c", "cd \"$0\" && exec \"$1\" --shaders none cube.obj", home.path(), launcher()}, r.x().env());
     EXPECT_EQ(noFolder.exitCode, 1);
     EXPECT_EQ(noFolder.err, console::launcher::noShaderFolder(home.file("none")));
+}
+
+// A model in layers of compression, mixed, is unpacked through all of them: the counts are the
+// model's own.
+TEST_F(Launcher, modelPackedInSeveralLayersLoadsWithItsOwnCounts) {
+    const std::string torus = readFile(std::string(MODEL_DIR) + "/torus.obj").value_or("");
+    ASSERT_FALSE(torus.empty());
+    const std::string counts =
+        console::loaded(console::countStatements(torus, "v"), console::countStatements(torus, "f"));
+    const std::pair<std::string, std::string> layers[] = {
+        {"gzip -c < t.obj > t.obj.gz && gzip -c < t.obj.gz > x.obj.gz.gz", "x.obj.gz.gz"},
+        {"xz -c < t.obj | gzip -c | zstd -q -c > x.obj.xz.gz.zst", "x.obj.xz.gz.zst"},
+    };
+    for (const auto& [prepare, file] : layers) {
+        SCOPED_TRACE(file);
+        TempDir home;
+        home.write("t.obj", torus);
+        ASSERT_EQ(runCommand({"sh", "-c", "cd \"$0\" && " + prepare, home.path()}).exitCode, 0);
+        ViewerSession r;
+        start(r, {file}, home.path(), "");
+        escape(r);
+        EXPECT_NE(r.process().out().find(counts), std::string::npos) << r.process().out();
+        EXPECT_EQ(r.process().err(), "");
+    }
+}
+
+// A relative model is opened from where the user stands even when that folder's name is longer
+// than PATH_MAX, so that no absolute path can name it: bash goes there one folder at a time.
+TEST_F(Launcher, relativeModelOpensFromAFolderLongerThanPathMax) {
+    TempDir home;
+    const std::string folder(200, 'd');
+    constexpr int kDepth = 25;  // 25 x 201 bytes, past PATH_MAX's 4096
+    ViewerSession r;
+    ASSERT_TRUE(r.x().ok());
+    ProcessOptions options;
+    options.args = {"bash", "-c",
+                    "for i in $(seq " + std::to_string(kDepth) + "); do mkdir \"$0\" && cd \"$0\" || exit 3; "
+                    "done; printf '%s' \"$1\" > 'my model.obj' && exec \"$2\" 'my model.obj'",
+                    folder, kTriangle, launcher()};
+    options.workDir = home.path();
+    options.stdinText = "";
+    r.start(std::move(options));
+    const bool ready = r.waitUntilReady();
+    if (ready) escape(r);
+    runCommand({"rm", "-rf", home.file(folder)});  // deeper than the temporary folder's own removal goes
+    ASSERT_TRUE(ready) << r.process().out() << r.process().err();
+    EXPECT_NE(r.process().out().find(console::loaded(3, 1)), std::string::npos) << r.process().out();
+    EXPECT_EQ(r.process().err(), "");
+}
+
+// At the prompt, as at the program's own, "-" is a file of that name and not standard input,
+// whose next lines are another model.
+TEST_F(Launcher, dashTypedAtThePromptIsAFileNamedDash) {
+    TempDir home;
+    home.write("-", console::kCube);
+    ViewerSession r;
+    start(r, {}, home.path(), "-\n" + kTriangle);
+    escape(r);
+    EXPECT_NE(r.process().out().find(console::loaded(8, 6)), std::string::npos) << r.process().out();
+}
+
+// The /proc/<pid>/stat fields of every process: its id, state, parent and session.
+struct ProcessEntry {
+    std::string pid;
+    char state = '?';
+    std::string parent, session;
+};
+
+std::vector<ProcessEntry> processes() {
+    std::vector<ProcessEntry> all;
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return all;
+    while (const dirent* e = ::readdir(proc)) {
+        const std::string pid = e->d_name;
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = readFile("/proc/" + pid + "/stat").value_or("");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 1));
+        ProcessEntry entry;
+        std::string group;
+        entry.pid = pid;
+        if (fields >> entry.state >> entry.parent >> group >> entry.session) all.push_back(entry);
+    }
+    ::closedir(proc);
+    return all;
+}
+
+// "pid (state)" of the processes for which `select` holds.
+std::string described(const std::function<bool(const ProcessEntry&)>& select) {
+    std::string text;
+    for (const ProcessEntry& p : processes())
+        if (select(p)) text += p.pid + " (" + std::string(1, p.state) + ") ";
+    return text;
+}
+
+uint64_t bytesReadBy(const std::string& pid) {
+    std::istringstream io(readFile("/proc/" + pid + "/io").value_or(""));
+    for (std::string key; io >> key;) {
+        uint64_t value = 0;
+        if (io >> value && key == "rchar:") return value;
+    }
+    return 0;
+}
+
+bool waitUntil(const std::function<bool()>& condition, Milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(Milliseconds(20));
+    }
+    return true;
+}
+
+// Gzip members follow one another as one text: copies of one small member of "v 0 0 0" lines
+// make a model of `megabytes` MiB in a file a thousandth of that.
+void writeGzipBomb(const TempDir& dir, const std::string& name, int megabytes) {
+    ASSERT_EQ(runCommand({"sh", "-c", "yes 'v 0 0 0' | head -c 1048576 | gzip -9 -c > \"$0\"",
+                          dir.file("member.gz")})
+                  .exitCode,
+              0);
+    const std::string member = readFile(dir.file("member.gz")).value_or("");
+    ASSERT_FALSE(member.empty());
+    std::ofstream out(dir.file(name), std::ios::binary);
+    for (int i = 0; i < megabytes; ++i) out << member;
+}
+
+constexpr uint64_t kMiB = uint64_t(1) << 20;
+
+// The program that replaced the launcher feeds itself: while it reads a model that unpacks to
+// gigabytes it has no child (none to be reaped either), and a second after SIGTERM has ended it
+// no process of its session is left. setsid keeps the process id and makes it a session of its
+// own, which whatever it started would stay in.
+TEST_F(Launcher, leavesNoProcessBesideOrAfterTheProgramWhileItUnpacks) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    TempDir home;
+    writeGzipBomb(home, "bomb.obj.gz", 4096);
+    ProcessOptions options;
+    options.args = {"setsid", launcher(), "bomb.obj.gz"};
+    options.workDir = home.path();
+    options.env = x.env();
+    options.stdinText = "";
+    ChildProcess viewer(options);
+    const std::string pid = std::to_string(viewer.pid());
+    // Reading past the compressed file's own size shows the program reading the unpacked text.
+    ASSERT_TRUE(waitUntil([&] { return bytesReadBy(pid) > 64 * kMiB; }, kViewerTimeout))
+        << viewer.err();
+    char exe[PATH_MAX] = {};
+    ASSERT_GT(::readlink(("/proc/" + pid + "/exe").c_str(), exe, sizeof exe - 1), 0);
+    EXPECT_EQ(tree_.prefix() + "/libexec/obj_viewer_shader/obj_viewer_shader", std::string(exe));
+    EXPECT_EQ(described([&](const ProcessEntry& p) { return p.parent == pid; }), "");
+    viewer.kill(SIGTERM);
+    EXPECT_EQ(viewer.wait(kViewerTimeout), 128 + SIGTERM);
+    const auto inSession = [&](const ProcessEntry& p) { return p.session == pid; };
+    EXPECT_TRUE(waitUntil([&] { return described(inSession).empty(); }, Milliseconds(1000)))
+        << described(inSession);
+    EXPECT_EQ(viewer.out().find(console::kModelLoaded), std::string::npos);
+}
+
+// The address space the next tests give the launcher, and so the program: the bound on a model
+// then comes from it, while the GL driver still starts.
+constexpr uint64_t kAddressLimit = 1536 * kMiB;
+
+uint64_t limitUnderTheAddressLimit() {
+    return launch::modelLimit(launch::memAvailableIn(readFile("/proc/meminfo").value_or("")), kAddressLimit);
+}
+
+// A plain model larger than this machine can load is refused from its size before the program
+// starts. It is sparse: its first 4 KiB are OBJ text, and its size is all that is read of it.
+TEST_F(Launcher, plainModelPastTheLimitIsRefusedFromItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's own mappings do not work under an address-space limit";
+#endif
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    TempDir home;
+    std::string head;
+    while (head.size() < 4096) head += "v 0 0 0\n";
+    home.write("big.obj", head);
+    const uint64_t size = 1024 * kMiB;
+    ASSERT_EQ(::truncate(home.file("big.obj").c_str(), static_cast<off_t>(size)), 0);
+    ProcessOptions options;
+    options.args = {launcher(), "big.obj"};
+    options.workDir = home.path();
+    options.env = x.env();
+    options.stdinText = "";
+    options.limits = {{RLIMIT_AS, kAddressLimit}};
+    ChildProcess viewer(options);
+    EXPECT_EQ(viewer.wait(kViewerTimeout), 1);
+    const uint64_t limit = limitUnderTheAddressLimit();
+    ASSERT_LT(limit, size);
+    EXPECT_EQ(viewer.err(), console::launcher::modelOverLimit("big.obj", size, limit));
+    EXPECT_EQ(viewer.out(), "") << "the program started";
+}
+
+// One that only unpacks past the limit is ended by the library's feed with the line, and exit
+// code 1, before it is loaded; the program, under the same address-space limit, does not run
+// out of memory before that.
+TEST_F(Launcher, unpackedModelPastTheLimitEndsTheProgramWithItsLine) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's own mappings do not work under an address-space limit";
+#endif
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    TempDir home;
+    const uint64_t limit = limitUnderTheAddressLimit();
+    writeGzipBomb(home, "bomb.obj.gz", static_cast<int>(2 * limit / kMiB));
+    ProcessOptions options;
+    options.args = {launcher(), "bomb.obj.gz"};
+    options.workDir = home.path();
+    options.env = x.env();
+    options.stdinText = "";
+    options.limits = {{RLIMIT_AS, kAddressLimit}};
+    ChildProcess viewer(options);
+    EXPECT_EQ(viewer.wait(kViewerTimeout), 1) << viewer.err();
+    const std::string start = "obj_viewer_shader: 'bomb.obj.gz': ";
+    const std::string& err = viewer.err();
+    // The bytes read when the feed stopped depend on its blocks; the line is checked around them.
+    const size_t number = err.find_first_of("0123456789", start.size());
+    const uint64_t read = number == std::string::npos ? 0 : std::stoull(err.substr(number));
+    EXPECT_GT(read, limit) << err;
+    EXPECT_EQ(err, console::launcher::modelOverLimit("bomb.obj.gz", read, limit));
+    EXPECT_EQ(viewer.out().find(console::kModelLoaded), std::string::npos) << viewer.out();
+}
+
+// The user's own LD_PRELOAD still reaches the program, beside the launcher's library, whose
+// path holds a blank.
+TEST_F(Launcher, keepsTheUsersOwnPreloadBesideItsLibrary) {
+    TempDir home;
+    home.write("m.obj", kTriangle);
+    ViewerSession r;
+    start(r, {"m.obj"}, home.path(), "", {{"LD_PRELOAD", "libanl.so.1"}});
+    const std::string maps = readFile("/proc/" + std::to_string(r.process().pid()) + "/maps").value_or("");
+    escape(r);
+    EXPECT_NE(maps.find("/libanl.so.1\n"), std::string::npos);
+    EXPECT_NE(maps.find(tree_.prefix() + "/libexec/obj_viewer_shader/libobj_viewer_launch.so\n"),
+              std::string::npos);
+}
+
+// What the program's descriptors point to once it has loaded a plain model: the library the
+// launcher handed over when fitting, and nothing else of the launcher's (not the model it
+// looked at).
+TEST_F(Launcher, handsTheProgramNoDescriptorButItsLibrarys) {
+    TempDir home;
+    home.write("m.obj", kTriangle);
+    const std::string library = tree_.prefix() + "/libexec/obj_viewer_shader/libobj_viewer_launch.so";
+    for (const bool fit : {true, false}) {
+        SCOPED_TRACE(fit ? "fitted" : "--no-fit");
+        ViewerSession r;
+        start(r, fit ? std::vector<std::string>{"m.obj"} : std::vector<std::string>{"--no-fit", "m.obj"},
+              home.path(), "");
+        const std::string fds = "/proc/" + std::to_string(r.process().pid()) + "/fd";
+        int libraries = 0, models = 0;
+        if (DIR* dir = ::opendir(fds.c_str())) {
+            while (const dirent* e = ::readdir(dir)) {
+                char target[PATH_MAX] = {};
+                if (::readlink((fds + "/" + e->d_name).c_str(), target, sizeof target - 1) <= 0) continue;
+                libraries += std::string(target) == library;
+                models += std::string(target) == home.file("m.obj");
+            }
+            ::closedir(dir);
+        }
+        escape(r);
+        EXPECT_EQ(libraries, fit ? 1 : 0);
+        EXPECT_EQ(models, 0);
+    }
 }
 
 }  // namespace

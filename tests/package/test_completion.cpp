@@ -39,15 +39,18 @@ struct Case {
 };
 
 const std::set<std::string> kFolders = {"models", "more shaders"};
-const std::set<std::string> kViewerModels = {"model.obj", "PART.OBJ", "scan.obj.gz", "models",
-                                             "more shaders"};
+// Models in every form the launcher unpacks, in any letter case.
+const std::set<std::string> kViewerModels = {"model.obj",    "PART.OBJ",     "scan.obj.gz",
+                                             "Mesh.OBJ.XZ",  "tank.obj.zst", "ROCK.Obj.Gz",
+                                             "models",       "more shaders"};
 const std::set<std::string> kFitModels = {"model.obj", "PART.OBJ", "models", "more shaders"};
 
 class BashCompletion : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!findProgram("bash")) GTEST_SKIP() << "bash is not installed";
-        for (const char* file : {"model.obj", "PART.OBJ", "scan.obj.gz", "notes.txt", "scan.gz"}) {
+        for (const char* file : {"model.obj", "PART.OBJ", "scan.obj.gz", "Mesh.OBJ.XZ", "tank.obj.zst",
+                                 "ROCK.Obj.Gz", "notes.txt", "scan.gz", "scan.obj.bz2", "obj.zst"}) {
             dir_.write(file, "v 0 0 0\n");
         }
         for (const std::string& folder : kFolders) ::mkdir(dir_.file(folder).c_str(), 0755);
@@ -82,6 +85,8 @@ TEST_F(BashCompletion, viewerOffersItsOptionsAxesModelsAndFolders) {
         {"obj_viewer_shader", {""}, kViewerModels},
         {"obj_viewer_shader", {"--fit", "--up", "z", "--shaders", "models", ""}, kViewerModels},
         {"obj_viewer_shader", {"sc"}, {"scan.obj.gz"}},
+        {"obj_viewer_shader", {"M"}, {"Mesh.OBJ.XZ"}},
+        {"obj_viewer_shader", {"t"}, {"tank.obj.zst"}},
         {"obj_viewer_shader", {"--shaders", ""}, kFolders},
         {"obj_viewer_shader", {"--copy-shaders", "m"}, kFolders},
         {"obj_viewer_shader", {"--copy-shaders", "models", ""}, {}},

@@ -21,6 +21,11 @@ bool isExecutable(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IXUSR);
 }
 
+bool isPlainFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & 0111);
+}
+
 class Installed : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(tree_.ok()) << tree_.log(); }
@@ -54,9 +59,11 @@ protected:
     std::string out_;
 };
 
-TEST_F(Installed, placesProgramShadersModelAndLauncher) {
+TEST_F(Installed, placesProgramLibraryShadersModelAndLauncher) {
     EXPECT_TRUE(isExecutable(launcher()));
     EXPECT_TRUE(isExecutable(tree_.prefix() + "/libexec/obj_viewer_shader/obj_viewer_shader"));
+    // The library the launcher preloads into the program, not executable as Debian wants it.
+    EXPECT_TRUE(isPlainFile(tree_.prefix() + "/libexec/obj_viewer_shader/libobj_viewer_launch.so"));
     for (const std::string& name : kShaderFiles) {
         EXPECT_EQ(readFile(dataDir() + "/" + name), readFile(std::string(SHADER_DIR) + "/" + name))
             << name;

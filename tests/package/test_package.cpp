@@ -24,6 +24,8 @@ namespace {
 const std::string kLauncher = "/usr/bin/obj_viewer_shader";
 const std::string kProgram = "/usr/libexec/obj_viewer_shader/obj_viewer_shader";
 const std::string kFitTool = "/usr/bin/obj_fit";
+// The library the launcher preloads into the program, beside it.
+const std::string kLibrary = "/usr/libexec/obj_viewer_shader/libobj_viewer_launch.so";
 const std::vector<std::string> kExecutables = {kLauncher, kProgram, kFitTool};
 const std::vector<std::string> kManPages = {"obj_viewer_shader", "obj_fit"};
 const std::string kDataDir = "/usr/share/obj_viewer_shader";
@@ -37,13 +39,14 @@ const std::vector<std::string> kCommands = {"obj_viewer_shader", "obj_fit"};
 const std::string kDocDir = "/usr/share/doc/obj-viewer-shader";
 const std::vector<std::string> kDocuments = {"README.md", "SHADERS.md", "console.md", "copyright",
                                              "changelog.gz"};
-// The compiled programs, which Debian wants stripped and hardened.
-const std::vector<std::string> kBinaries = {kProgram, kFitTool};
+// The compiled programs and the library, which Debian wants stripped and hardened.
+const std::vector<std::string> kBinaries = {kLauncher, kProgram, kFitTool, kLibrary};
 constexpr std::chrono::milliseconds kToolTimeout(120000);  // lintian reads the whole package
 
 // Every file the package must hold.
 std::set<std::string> expectedFiles() {
     std::set<std::string> files(kExecutables.begin(), kExecutables.end());
+    files.insert(kLibrary);
     for (const std::string& shader : kShaderFiles) files.insert(kDataDir + "/" + shader);
     files.insert(kDataDir + "/models/torus.obj");
     for (const std::string& page : kManPages) files.insert("/usr/share/man/man1/" + page + ".1.gz");
@@ -168,16 +171,17 @@ TEST_F(DebianPackage, controlFieldsNameItsVersionAndArchitecture) {
     EXPECT_EQ(version.out, "obj_viewer_shader " + controlField("Version") + "\n") << version.err;
 }
 
-// What apt-get must pull in: the package of every library that a packaged program links.
+// What apt-get must pull in: the package of every library that a packaged program (or the
+// library preloaded into one) links.
 TEST_F(DebianPackage, dependsOnThePackageOfEveryLibraryItsProgramsLink) {
     const std::set<std::string> depends = dependencyNames(controlField("Depends"));
     ASSERT_FALSE(depends.empty());
     UnpackedPackage tree;
     ASSERT_TRUE(tree.ok()) << tree.error();
     int libraries = 0;
-    for (const std::string& file : kExecutables) {
+    for (const std::string& file : kBinaries) {
         const CommandResult elf = runCommand({"readelf", "-d", tree.file(file)});
-        if (elf.exitCode != 0) continue;  // the launcher is a shell script
+        ASSERT_EQ(elf.exitCode, 0) << file << ": " << elf.err;
         for (const std::string& soname : neededLibraries(elf.out)) {
             const CommandResult owner = runCommand({"dpkg", "-S", "*/" + soname});
             ASSERT_EQ(owner.exitCode, 0) << soname << " belongs to no Debian package: " << owner.err;

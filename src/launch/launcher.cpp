@@ -1,0 +1,279 @@
+// obj_viewer_shader, the installed command: reads its options, asks for a model when given
+// none, looks at the model, and replaces itself with the program, started in the shader folder
+// (it opens its shaders by bare name), with the library preloaded that feeds it an unpacked or
+// streamed model and fits the model as it is uploaded. The program keeps this process's id and
+// signals; nothing of the launcher's runs beside it. The program, the shaders and the library
+// are found relative to this file, so the installed tree can move.
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/standard_descriptors.h"
+#include "launch/handover.h"
+#include "launch/launch_messages.h"
+#include "launch/launch_options.h"
+#include "launch/launcher_text.h"
+#include "launch/model_kind.h"
+#include "launch/model_limit.h"
+#include "launch/model_prompt.h"
+#include "launch/model_reader.h"
+#include "launch/model_source.h"
+#include "launch/shader_copy.h"
+
+namespace {
+
+using namespace launch;
+
+constexpr int kFailureStatus = 1;
+// A larger pipe than the default 64 KiB wakes the program and the feed less often; the kernel
+// refuses more than /proc/sys/fs/pipe-max-size, and the default then stays.
+constexpr int kPipeBytes = 1 << 20;
+
+void printLine(FILE* stream, const std::string& line) {
+    std::fputs(line.c_str(), stream);
+    std::fputc('\n', stream);
+}
+
+// A line of launch_messages.h (the command's name in it already), and exit code 1.
+[[noreturn]] void refuseWith(const std::string& line) {
+    printLine(stderr, line);
+    std::exit(kFailureStatus);
+}
+
+// One line after the command's name, and exit code 1.
+[[noreturn]] void refuse(const std::string& what) {
+    refuseWith(std::string(kCommandName) + ": " + what);
+}
+
+// The same, for a call that failed: the system's reason follows.
+[[noreturn]] void refuseFailedCall(const std::string& what) {
+    refuse(what + ": " + std::strerror(errno));
+}
+
+[[noreturn]] void mistake(const std::string& what) {
+    printLine(stderr, std::string(kCommandName) + ": " + what);
+    printLine(stderr, kUsageLine);
+    std::exit(kMistakeStatus);
+}
+
+// The folder that holds the launcher, links resolved.
+std::string ownFolder(const char* argv0) {
+    char path[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    const std::string self = n > 0 ? std::string(path, static_cast<size_t>(n)) : argv0;
+    const size_t slash = self.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : self.substr(0, slash);
+}
+
+std::string installedShaders(const std::string& here) { return here + "/" + text::kToShaders; }
+
+int help(const std::string& here) {
+    const std::string shaders = installedShaders(here);
+    char* real = ::realpath(shaders.c_str(), nullptr);
+    const std::string folder = real ? real : shaders;
+    std::free(real);
+    std::fputs((std::string(kUsageLine) + "\n" + text::kHelpBeforeFolder + folder +
+                text::kHelpAfterFolder)
+                   .c_str(),
+               stdout);
+    return 0;
+}
+
+std::vector<std::string> shaderFiles() {
+    std::vector<std::string> files;
+    const std::string all = text::kShaderFiles;
+    for (size_t at = 0; at < all.size();) {
+        const size_t blank = std::min(all.find(' ', at), all.size());
+        if (blank > at) files.push_back(all.substr(at, blank - at));
+        at = blank + 1;
+    }
+    return files;
+}
+
+int copy(const std::string& here, const std::string& to) {
+    const CopyOutcome outcome = copyShaders(installedShaders(here), to, shaderFiles());
+    if (!outcome.copied) refuse(outcome.line);
+    printLine(stdout, outcome.line);
+    return 0;
+}
+
+bool hasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+std::string homeFolder() {
+    if (const char* home = std::getenv("HOME")) return home;
+    const passwd* user = ::getpwuid(::getuid());
+    return user && user->pw_dir ? user->pw_dir : "";
+}
+
+// The program's own prompt; an answer that names no file ends the launcher with the program's
+// own lines, on standard output as the program prints them.
+std::string askForModel() {
+    std::fputs(kPrompt, stdout);
+    std::fflush(stdout);
+    const Answer answer = readAnswer(STDIN_FILENO, homeFolder());
+    if (!answer.names) {
+        std::fputs(notFoundLines(answer.path).c_str(), stdout);
+        std::exit(kFailureStatus);
+    }
+    return answer.path;
+}
+
+void enterShaderFolder(const std::string& chosen, const std::string& here) {
+    const std::string folder = chosen.empty() ? installedShaders(here) : chosen;
+    struct stat st {};
+    if (!chosen.empty() && (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+        refuse("папки шейдеров '" + fromWorkingDirectory(chosen) + "' нет");
+    if (::chdir(folder.c_str()) != 0)
+        refuseFailedCall("не удаётся перейти в папку шейдеров '" + fromWorkingDirectory(folder) + "'");
+}
+
+// Lets `fd` pass into the program.
+void handOn(int fd) {
+    if (::fcntl(fd, F_SETFD, 0) != 0) refuseFailedCall("не удаётся передать модель программе");
+}
+
+// Puts the library first in LD_PRELOAD through a descriptor, since the prefix may hold blanks
+// or colons, on which LD_PRELOAD splits; the user's own preloads follow and are given back to
+// the program by the library.
+void preloadLibrary(const std::string& here, const LaunchOptions& options, const Feed* feed) {
+    const std::string library = here + "/" + text::kToLibrary;
+    const int fd = ::open(library.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) refuseFailedCall("не удаётся открыть библиотеку '" + library + "'");
+    handOn(fd);
+    std::string preload = "/proc/self/fd/" + std::to_string(fd);
+    if (const char* user = std::getenv("LD_PRELOAD")) {
+        ::setenv(kPreloadVariable, user, 1);
+        if (*user) preload += std::string(":") + user;
+    } else {
+        ::unsetenv(kPreloadVariable);
+    }
+    ::setenv("LD_PRELOAD", preload.c_str(), 1);
+    const char up[] = {options.up, '\0'};
+    if (options.fit) ::setenv(kFitVariable, up, 1);
+    else ::unsetenv(kFitVariable);
+    if (feed) ::setenv(kFeedVariable, formatFeed(*feed).c_str(), 1);
+    else ::unsetenv(kFeedVariable);
+}
+
+// Replaces the launcher with the program on `model`, the library preloaded when `preload`.
+[[noreturn]] void startProgram(const std::string& here, const LaunchOptions& options,
+                               const std::string& model, bool preload, const Feed* feed = nullptr) {
+    if (preload) preloadLibrary(here, options, feed);
+    const std::string program = here + "/" + text::kToProgram;
+    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(model.c_str())};
+    for (const std::string& arg : options.glutArgs) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::execv(program.c_str(), argv.data());
+    refuseFailedCall("не удаётся запустить '" + program + "'");
+}
+
+// The head of a stream, read already, in a sealed memory file for the library to send first.
+int sealedCopy(const std::string& head) {
+    const int fd = ::memfd_create("obj_viewer_shader model head", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    const bool ok = fd >= 0 &&
+                    ::write(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size()) &&
+                    ::fcntl(fd, F_ADD_SEALS,
+                            F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0 &&
+                    ::lseek(fd, 0, SEEK_SET) == 0;
+    if (!ok) refuseFailedCall("не удаётся передать модель программе");
+    return fd;
+}
+
+// Starts the program on a pipe that the library's thread fills with the text of `source`,
+// after the bytes of `headFd` when not -1.
+[[noreturn]] void feedProgram(const std::string& here, const LaunchOptions& options, int source,
+                              int headFd, const std::string& shown, uint64_t limit) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) refuseFailedCall("не удаётся передать модель программе");
+    ::fcntl(ends[1], F_SETPIPE_SZ, kPipeBytes);
+    for (const int fd : {source, headFd, ends[0], ends[1]})
+        if (fd >= 0) handOn(fd);
+    const Feed feed{source, headFd, ends[1], limit, shown};
+    startProgram(here, options, "/dev/fd/" + std::to_string(ends[0]), true, &feed);
+}
+
+[[noreturn]] void startOnFile(const std::string& here, const LaunchOptions& options,
+                              const ModelPlace& place, const OpenedModel& model, uint64_t limit) {
+    const ModelKind outer = kindOf(model.head, model.size);
+    if (outer.packing == Packing::none) {
+        if (!outer.foreign.empty()) refuseWith(notObjLine(place.shown, outer.foreign));
+        const uint64_t size = static_cast<uint64_t>(model.size);
+        if (size > limit) refuseWith(overLimitLine(place.shown, size, limit));
+        if (place.folderFd < 0) startProgram(here, options, place.path, options.fit);
+        handOn(model.fd);
+        startProgram(here, options, "/dev/fd/" + std::to_string(model.fd), options.fit);
+    }
+    ModelReader reader(model.fd, model.head);
+    ModelKind inner;
+    if (!reader.peek(inner, model.size)) refuseWith(readFailureLine(place.shown, reader.failure()));
+    if (!inner.foreign.empty()) refuseWith(notObjLine(place.shown, inner.foreign));
+    if (::lseek(model.fd, 0, SEEK_SET) != 0) refuseFailedCall("не удаётся передать модель программе");
+    feedProgram(here, options, model.fd, -1, place.shown, limit);
+}
+
+// A stream is read once: only its raw head is looked at here, and the library's thread looks
+// inside a compressed one as it unpacks it.
+[[noreturn]] void startOnStream(const std::string& here, const LaunchOptions& options,
+                                const ModelPlace& place, const OpenedModel& model, uint64_t limit) {
+    const bool ended = model.head.size() < kSniffBytes;
+    const ModelKind kind = kindOf(model.head, ended ? static_cast<long long>(model.head.size()) : -1);
+    if (kind.packing == Packing::none && !kind.foreign.empty())
+        refuseWith(notObjLine(place.shown, kind.foreign));
+    const int headFd = model.head.empty() ? -1 : sealedCopy(model.head);
+    feedProgram(here, options, model.fd, headFd, place.shown, limit);
+}
+
+[[noreturn]] void startOn(const std::string& here, const LaunchOptions& options,
+                          const ModelPlace& place) {
+    const OpenedModel model = openModel(place);
+    if (model.shape == ModelShape::unopened) {
+        if (place.folderFd >= 0) handOn(place.folderFd);
+        startProgram(here, options, place.path, false);
+    }
+    if (model.readError != 0)
+        refuseWith(readFailureLine(place.shown, {ReadFault::readError, Packing::none, model.readError}));
+    const uint64_t limit = modelLimitHere();
+    if (model.shape == ModelShape::regular) startOnFile(here, options, place, model, limit);
+    startOnStream(here, options, place, model, limit);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    holdClosedStandardDescriptors(O_RDWR);
+    const LaunchOptions options = readOptions(std::vector<std::string>(argv + 1, argv + argc));
+    const std::string here = ownFolder(argv[0]);
+    switch (options.action) {
+        case Action::mistake: mistake(options.mistake);
+        case Action::help: return help(here);
+        case Action::version: printLine(stdout, std::string(kCommandName) + " " + text::kVersion); return 0;
+        case Action::copyShaders: return copy(here, options.copyTo);
+        case Action::run: break;
+    }
+    if (!hasDisplay())
+        refuse("нет дисплея (не заданы DISPLAY и WAYLAND_DISPLAY): окно открыть негде");
+    const ModelPlace place =
+        options.model ? placeModel(*options.model, true) : placeModel(askForModel(), false);
+    enterShaderFolder(options.shaderDir, here);
+    startOn(here, options, place);
+}
