@@ -59,7 +59,8 @@ void PrintTo(const FaceLists& f, std::ostream* os) {
 }
 
 // The parser's own output types, appended to by parseObjText and parseObjFile, and what a case
-// expects: a list that ObjLists gains is empty in every case written before it, and compared.
+// expects: a list added to the table of ObjListHolder is empty in every case written before it,
+// and compared.
 using Model = ObjListSet;
 
 Indices toVector(const IndexList& list) { return Indices(list.begin(), list.end()); }
@@ -83,11 +84,11 @@ Model parse(std::string_view text) {
     return m;
 }
 
-// Every list of ObjLists, each against the same list of `want`.
+// Every list of the table, each against the same list of `want`.
 void expectSameLists(const Model& got, const Model& want) {
     size_t list = 0;
-    ObjLists::forEachPair(got, want, [&](const auto& g, const auto& w) {
-        SCOPED_TRACE("list " + std::to_string(list++) + " of ObjLists");
+    obj::forEachListPair(got, want, [&](const auto& g, const auto& w) {
+        SCOPED_TRACE("list " + std::to_string(list++) + " of ObjListHolder::kLists");
         EXPECT_EQ(comparableList(g), comparableList(w));
     });
 }
