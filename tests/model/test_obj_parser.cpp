@@ -1,5 +1,6 @@
 // The OBJ parser: keywords, corners, indices, numbers, line ends, and reading from files.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,6 +85,19 @@ Model parse(std::string_view text) {
     return m;
 }
 
+// The same text read from a file in blocks of one byte, so that every line takes the path of
+// a line fed in pieces (a line that crosses a block) instead of the fast path of whole lines.
+Model parseInPieces(std::string_view text) {
+    Model m;
+    const int fd = ::memfd_create("obj_case", 0);
+    EXPECT_GE(fd, 0);
+    if (fd < 0) return m;
+    EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    EXPECT_EQ(parseObjFile("/proc/self/fd/" + std::to_string(fd), m, 1), ObjReadStatus::ok);
+    ::close(fd);
+    return m;
+}
+
 // Every list of the table, each against the same list of `want`.
 void expectSameLists(const Model& got, const Model& want) {
     size_t list = 0;
@@ -99,10 +113,13 @@ struct TextCase {
     Model want;
 };
 
+// Each case read whole and read in pieces.
 void expectEachParsesTo(const std::vector<TextCase>& cases) {
     for (const TextCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.obj));
         expectSameLists(parse(c.obj), c.want);
+        SCOPED_TRACE("read in blocks of one byte");
+        expectSameLists(parseInPieces(c.obj), c.want);
     }
 }
 
@@ -116,6 +133,7 @@ void expectFaces(const std::vector<FaceCase>& cases) {
     for (const FaceCase& c : cases) {
         SCOPED_TRACE(c.obj);
         EXPECT_EQ(comparableList(parse(c.obj).faces), c.faces);
+        EXPECT_EQ(comparableList(parseInPieces(c.obj).faces), c.faces) << "read in blocks of one byte";
     }
 }
 
