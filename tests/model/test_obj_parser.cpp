@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -692,6 +693,25 @@ TEST(ObjCorpus, realWorldFilesGiveTheirStatementCounts) {
         EXPECT_EQ(status, ObjReadStatus::ok);
         expectSameLists(byteByByte, m);
     }
+}
+
+// Every OBJ fixture, read whole and read a byte at a time, gives the same lists: a keyword read
+// by one of the two paths of the line parser and not by the other shows in the files that
+// have its lines.
+TEST_F(ObjFile, everyFixtureReadsTheSameWholeAndInPieces) {
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(OBJ_FIXTURE_DIR)) {
+        const std::string path = entry.path().string();
+        SCOPED_TRACE(path);
+        const std::optional<std::string> text = readFile(path);
+        ASSERT_TRUE(text.has_value());
+        ObjReadStatus status;
+        const Model inPieces = parseFile(path, 1, status);
+        ASSERT_EQ(status, ObjReadStatus::ok);
+        expectSameLists(inPieces, parse(*text));
+        ++files;
+    }
+    EXPECT_GT(files, 100u);
 }
 
 // Cut into any number of slices, parsed at once and merged, a file gives the lists of the
