@@ -7,9 +7,8 @@
 // FILE... is the build's own list of shader files (VIEWER_SHADER_FILES, from
 // shaders/programs.txt); when it is not the catalogue's files in their order of first use,
 // nothing is written and the exit code is 1, so that the build never installs other files than
-// init opens. OUTPUT is a
-// CMake script of set() commands, one for each list, that cmake/ConfigureLists.cmake reads
-// before it configures the launcher and the man page.
+// init opens. OUTPUT is a CMake script of set() commands, one for each list, that
+// cmake/ConfigureLists.cmake reads before it configures the launcher and the man page.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
