@@ -112,10 +112,11 @@ void requireSameList(const std::vector<Face>& got, const std::vector<ReferenceFa
     requireSameFaces(got, expected, what);
 }
 
-// Every list of ObjLists against the reference's list of the same name: a list the parser
-// gains does not compile here until the reference reads it too.
+// Every list of the table against the reference's list of the same place: a list the parser
+// gains is compared here with no edit, and differs on any input that has its lines until the
+// reference reads them too.
 void requireSameLists(const Lists& got, const ReferenceModel& expected, const char* what) {
-    ObjLists::forEachPair(got, expected, [what](const auto& gotList, const auto& expectedList) {
+    obj::forEachListPair(got, expected, [what](const auto& gotList, const auto& expectedList) {
         requireSameList(gotList, expectedList, what);
     });
 }

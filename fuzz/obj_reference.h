@@ -13,14 +13,15 @@
 #include <string_view>
 #include <vector>
 
-#include "obj/obj_parser.h"
+#include "obj/obj_lists.h"
 #include "obj/vec3.h"
 
 struct ReferenceFace {
     std::vector<int32_t> positions, texCoords, normals;
 };
 
-// Its lists are those of ObjLists under the same names, which the fuzz target compares them by.
+// Its lists are those of the parser under the same names and in the same table, which the fuzz
+// target compares them by.
 struct ReferenceModel : ObjListHolder<ReferenceFace> {};
 
 // Reads text into model, appending to what it holds.

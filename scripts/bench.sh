@@ -17,6 +17,7 @@ reused afterwards. The options go to obj_bench:
   --skip LIST           leave out some of floor,load,tinyobj,program,streams,frames,
                         memory
 OBJ_VIEWER_SKIP_DEPS=1 skips the Debian package check."
+# shellcheck source=common.sh
 source "$root/scripts/common.sh"
 
 # Options are checked here, before anything is installed or built; obj_bench checks values.

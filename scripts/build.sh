@@ -7,6 +7,7 @@ help="Configures and builds a CMake preset: release (build/, the default), debug
 asan (build-asan/, AddressSanitizer and UBSan) or fuzz (build-fuzz/, with clang). Any other
 folder is configured like release. A folder is configured when it is new or when options are
 given; the options go to CMake. CMAKE_BUILD_PARALLEL_LEVEL sets the number of jobs."
+# shellcheck source=common.sh
 source "$root/scripts/common.sh"
 
 parse_build_args "$@"

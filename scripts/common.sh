@@ -1,13 +1,17 @@
 # Shared by the scripts (sourced, not run): their messages, the build folders of the CMake
 # presets, and the viewer on a private virtual X server, where every wait has a time limit.
-# A script sets `usage` (one line) and `help` (the rest of its --help text) before sourcing.
+# A script sets `root` (the project folder), `usage` (one line) and `help` (the rest of its
+# --help text) before sourcing; the variables this file sets are read by that script.
+# shellcheck shell=bash
 
 script="$(basename "$0")"
 
 # Messages go to standard error, prefixed with the script's name.
 say() { echo "$script: $*" >&2; }
 fail() { say "$*"; exit 1; }
+# shellcheck disable=SC2154
 usage_error() { say "$*"; echo "$usage" >&2; echo "Try '$0 --help'." >&2; exit 2; }
+# shellcheck disable=SC2154
 show_help() { echo "$usage"; echo "$help"; exit 0; }
 
 # The build folder of each configure preset in CMakePresets.json.
@@ -16,6 +20,7 @@ declare -A preset_dirs=([release]=build [debug]=build-debug [asan]=build-asan [f
 # Sets `preset` and `build_dir` (an absolute path) from a preset name or a build folder, which
 # is taken relative to the project unless absolute. A folder that belongs to a preset gets that
 # preset; any other folder the release settings.
+# shellcheck disable=SC2034,SC2154
 resolve_build() {
   local target="$1" name
   [[ "$target" != -* ]] || usage_error "unknown option: $target"
@@ -37,6 +42,7 @@ resolve_build() {
 
 # Reads the arguments [-h|--help] [PRESET|BUILD_DIR] [-DOPTION=VALUE ...] into `target`
 # (default release), `preset`, `build_dir` and the array `cmake_options`.
+# shellcheck disable=SC2034
 parse_build_args() {
   case "${1:-}" in -h|--help) show_help ;; esac
   target="${1:-release}"
@@ -49,6 +55,7 @@ parse_build_args() {
   cmake_options=("$@")
 }
 
+# shellcheck disable=SC2034
 jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 # The viewer on a private X server. `session_wait` seconds bound every wait, and every call of
@@ -115,7 +122,8 @@ start_x_server() {
     >"$session_work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   wait_for "the virtual X server did not start" "" x_server_up
-  export DISPLAY=":$(cat "$session_work/display")"
+  DISPLAY=":$(cat "$session_work/display")"
+  export DISPLAY
   wait_for "the virtual X server on $DISPLAY did not answer" "" x_server_answers
 }
 x_server_answers() { x_call xdotool getdisplaygeometry >/dev/null 2>&1; }

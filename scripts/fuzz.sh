@@ -7,6 +7,7 @@ help="Builds the fuzz target of the OBJ parser (the fuzz preset, clang with sani
 build-fuzz/) and fuzzes it for SECONDS (default 60). New inputs go to fuzz/corpus-work/,
 crashing ones to fuzz/artifacts/; the exit status is non-zero on a crash.
 OBJ_VIEWER_SKIP_DEPS=1 skips the Debian package check."
+# shellcheck source=common.sh
 source "$root/scripts/common.sh"
 resolve_build fuzz
 

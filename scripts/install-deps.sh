@@ -8,6 +8,7 @@ usage="Usage: scripts/install-deps.sh GROUP ...   (groups: build run test packag
 help="Installs the Debian packages of each GROUP that are missing, as root or through sudo.
 Set OBJ_VIEWER_SKIP_DEPS=1 to skip the check, e.g. when the libraries come from elsewhere;
 every script that calls this one then skips it too."
+# shellcheck source=common.sh
 source "$root/scripts/common.sh"
 
 # Each group: its packages, then after " : " why they are needed.
@@ -16,8 +17,8 @@ declare -A groups=(
 zlib1g-dev liblzma-dev libzstd-dev libpng-dev : to build the viewer (compiler, CMake, GL, GLEW, freeglut, glm, \
 the libraries that unpack models, and libpng for its pictures)"
   [run]="xvfb xdotool imagemagick : to run it without a display (virtual X server, window control, screenshots)"
-  [test]="libgtest-dev xvfb xdotool imagemagick apitrace valgrind \
-: for the test suite (GoogleTest, virtual X server, GL call traces, valgrind)"
+  [test]="libgtest-dev xvfb xdotool imagemagick apitrace valgrind shellcheck \
+: for the test suite (GoogleTest, virtual X server, GL call traces, valgrind, shellcheck)"
   [package]="dpkg-dev desktop-file-utils groff-base lintian appstream \
 : to build and check the Debian package (lintian, AppStream validator)"
   [bench]="libbenchmark-dev libtinyobjloader-dev xvfb : for the benchmarks (Google Benchmark, tinyobjloader)"
@@ -52,7 +53,10 @@ installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install o
 
 wanted=()
 if ! command -v dpkg-query >/dev/null; then
-  for group in "$@"; do wanted+=($(packages_of "$group")); done
+  for group in "$@"; do
+    read -ra group_packages <<<"$(packages_of "$group")"
+    wanted+=("${group_packages[@]}")
+  done
   give_up "dpkg-query is missing: this script knows Debian's packages only."
 fi
 for group in "$@"; do

@@ -10,6 +10,7 @@ where every report ends the process that makes it, on standard error with exit c
 Any other folder is configured like release; the options go to CMake. CTEST_PARALLEL_LEVEL
 and CMAKE_BUILD_PARALLEL_LEVEL set the number of jobs; OBJ_VIEWER_SKIP_DEPS=1 skips the
 Debian package check."
+# shellcheck source=common.sh
 source "$root/scripts/common.sh"
 
 parse_build_args "$@"

@@ -26,8 +26,10 @@ struct KeyOutcome {
 
 // One character key, as the key table in controls.cpp binds it. The digits from 1, one for each
 // entry of kShaderCatalogue (shader/shader_table.h), select shaderPrograms positions from 0
-// when that many programs built (position 4 also previews the sky); w/W toggle wireframe; p/P preview the sky; h/H, e/E, i/I
-// step the sky parameters down/up within their bounds; ESC quits. Other keys do nothing.
+// when that many programs built (position 4 also previews the sky); w/W toggle wireframe; p/P
+// preview the sky; h/H, e/E, i/I step the sky parameters down/up within their bounds; ESC
+// quits. Any other key, 0 and a digit past the programs that built among them, changes nothing
+// and returns an outcome that asks for nothing.
 KeyOutcome applyKey(unsigned char key, size_t programCount);
 
 // The line a key's outcome prints on standard output, without its line end: "Активирован

@@ -4,11 +4,11 @@
 //
 //   manual_lists OUTPUT FILE...
 //
-// FILE... is the build's own list of shader files (read from shader/shader_table.h by CMake);
-// when it is not the catalogue's files in their order of first use, nothing is written and the
-// exit code is 1, so that the build never installs other files than init opens. OUTPUT is a
-// CMake script of set() commands, one for each list, that cmake/ConfigureLists.cmake reads
-// before it configures the launcher and the man page.
+// FILE... is the build's own list of shader files (VIEWER_SHADER_FILES, from
+// shaders/programs.txt); when it is not the catalogue's files in their order of first use,
+// nothing is written and the exit code is 1, so that the build never installs other files than
+// init opens. OUTPUT is a CMake script of set() commands, one for each list, that
+// cmake/ConfigureLists.cmake reads before it configures the launcher and the man page.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -162,9 +162,8 @@ int main(int argc, char** argv) {
     }
     const std::vector<std::string> files = catalogueFiles();
     if (std::vector<std::string>(argv + 2, argv + argc) != files) {
-        std::cerr << "manual_lists: the build's shader files are not those of "
-                     "src/shader/shader_table.h; keep each row of kShaderCatalogue one braced "
-                     "list of four string literals"
+        std::cerr << "manual_lists: the build's shader files are not those of the catalogue "
+                     "(src/shader/shader_table.h), which both take from shaders/programs.txt"
                   << std::endl;
         return 1;
     }

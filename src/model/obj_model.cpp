@@ -44,7 +44,7 @@ bool OBJModel::loadOBJ(const std::string& path) {
     // The one place that hears of exhausted memory: anywhere in the parse, the triangulation or
     // the flattening, it ends the load with a line of its own instead of an abort.
     try {
-        status = parseObjFile(path, ObjLists::of(*this));
+        status = parseObjFile(path, *this);
         if (status == ObjReadStatus::ok) {
             loaded = true;
             triangulateFaces(vertices, normals, faces, vertexData, normalData, usableCores());
@@ -97,7 +97,7 @@ bool OBJModel::uploadTriangles() {
 
 void OBJModel::release() {
     loaded = false;
-    ObjLists::of(*this).forEach([](auto& list) { releaseMemory(list); });
+    obj::forEachList(*this, [](auto& list) { releaseMemory(list); });
     releaseMemory(vertexData);
     releaseMemory(normalData);
 }

@@ -8,11 +8,11 @@
 
 #include "load/float_array.h"
 #include "obj/face.h"
-#include "obj/obj_parser.h"
+#include "obj/obj_lists.h"
 #include "obj/vec3.h"
 
 // The lists a parse fills (vertices, normals, texCoords, faces) are the public fields that
-// ObjListHolder (obj/obj_parser.h) names and explains.
+// ObjListHolder (obj/obj_lists.h) names and explains.
 class OBJModel : public ObjListHolder<Face> {
 public:
     bool loaded = false;          // true once a parse has finished, until release()

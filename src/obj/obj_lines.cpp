@@ -142,14 +142,11 @@ const char* LineParser::parseLine(const char* p) {
     switch (p[0]) {
         case 'v':
             if (endsWordOrLine(p[1]))
-                return parseVectorLine<3>(lineStart, p + 1, lists_.vertices,
-                                            growth_[ObjLists::kVertices]);
+                return parseVectorLine<3, &ObjListSet::vertices>(lineStart, p + 1);
             if (p[1] == 'n' && endsWordOrLine(p[2]))
-                return parseVectorLine<3>(lineStart, p + 2, lists_.normals,
-                                            growth_[ObjLists::kNormals]);
+                return parseVectorLine<3, &ObjListSet::normals>(lineStart, p + 2);
             if (p[1] == 't' && endsWordOrLine(p[2]))
-                return parseVectorLine<2>(lineStart, p + 2, lists_.texCoords,
-                                            growth_[ObjLists::kTexCoords]);
+                return parseVectorLine<2, &ObjListSet::texCoords>(lineStart, p + 2);
             break;
         case 'f':
             if (endsWordOrLine(p[1])) return lineEnd(parseFace(lineStart, p + 1));
@@ -162,9 +159,10 @@ const char* LineParser::parseLine(const char* p) {
 
 // A v, vn or vt line from past its keyword: its first N numbers become one entry of the list,
 // with 0 for the rest of the three. Returns the line feed.
-template <int N>
-const char* LineParser::parseVectorLine(const char* lineStart, const char* p,
-                                        std::vector<Vec3>& list, ListGrowth& growth) {
+template <int N, auto List>
+const char* LineParser::parseVectorLine(const char* lineStart, const char* p) {
+    std::vector<Vec3>& list = lists_.*List;
+    ListGrowth& growth = growthOf<List>();
     float xyz[3] = {0, 0, 0};
     const char* const end = lineEnd(obj::parseNumbers<N>(p, end_, xyz));
     makeRoom(list, growth, restBytes(lineStart));
@@ -174,7 +172,7 @@ const char* LineParser::parseVectorLine(const char* lineStart, const char* p,
 }
 
 Face& LineParser::appendFace(uint64_t rest) {
-    makeRoom(lists_.faces, growth_[ObjLists::kFaces], rest);
+    makeRoom(lists_.faces, growthOf<&ObjListSet::faces>(), rest);
     return lists_.faces.emplace_back();
 }
 
@@ -191,20 +189,20 @@ const char* LineParser::parseFace(const char* lineStart, const char* p) {
         }
         p = end;
     }
-    countLine(growth_[ObjLists::kFaces], static_cast<uint64_t>(p - lineStart) + 1);
+    countLine(growthOf<&ObjListSet::faces>(), static_cast<uint64_t>(p - lineStart) + 1);
     return p;
 }
 
 // One corner word: parts split at '/', numbered from 0 with empty parts keeping their number.
 void LineParser::parseCorner(const char* p, const char* end, Face& face) {
-    int64_t values[3] = {0, 0, 0};
-    bool given[3] = {false, false, false};
+    int64_t values[kCornerParts] = {};
+    bool given[kCornerParts] = {};
     for (int part = 0;; ++part) {
         if (p < end && *p != '/') {
             int64_t value = 0;
             const char* next = obj::parseIndex(p, end, value);
             if (!next) return;  // malformed part: the corner is left out whole
-            if (part < 3) {
+            if (part < static_cast<int>(kCornerParts)) {
                 values[part] = value;
                 given[part] = true;
             }
@@ -215,15 +213,13 @@ void LineParser::parseCorner(const char* p, const char* end, Face& face) {
         ++p;                  // the '/'
         if (p == end) break;  // a trailing '/' opens no further part
     }
-    IndexList* const targets[3] = {&face.vertexIndices, &face.texCoordIndices, &face.normalIndices};
-    const size_t defined[3] = {lists_.vertices.size(), lists_.texCoords.size(),
-                               lists_.normals.size()};
-    for (uint8_t k = 0; k < 3; ++k) {
+    for (uint8_t k = 0; k < kCornerParts; ++k) {
         if (!given[k]) continue;
+        IndexList& target = face.*kCornerIndices[k];
         if (recordRelative_ && values[k] < 0)
             relative_.push_back({lists_.faces.size() - 1 - firstFace_,
-                                 static_cast<uint32_t>(targets[k]->size()), k});
-        targets[k]->push_back(obj::resolveIndex(values[k], defined[k]));
+                                 static_cast<uint32_t>(target.size()), k});
+        target.push_back(obj::resolveIndex(values[k], (lists_.*kCornerLists[k]).size()));
     }
 }
 
@@ -260,7 +256,7 @@ void LineParser::finishLine() {
         pending_.list->emplace_back(pending_.xyz[0], pending_.xyz[1], pending_.xyz[2]);
         countLine(*pending_.growth, bytes);
     } else if (pending_.kind == Pending::face) {
-        countLine(growth_[ObjLists::kFaces], bytes);
+        countLine(growthOf<&ObjListSet::faces>(), bytes);
     }
     pending_ = Pending();
 }
@@ -286,19 +282,22 @@ void LineParser::takeWord() {
     word.clear();
 }
 
-void LineParser::takeKeyword(const std::string& word) {
+// A line fed in pieces that parseVectorLine<N, List> would read whole.
+template <int N, auto List>
+void LineParser::startVector() {
     pending_.kind = Pending::vector;
-    pending_.numbersWanted = 3;
+    pending_.numbersWanted = N;
+    pending_.list = &(lists_.*List);
+    pending_.growth = &growthOf<List>();
+}
+
+void LineParser::takeKeyword(const std::string& word) {
     if (word == "v") {
-        pending_.list = &lists_.vertices;
-        pending_.growth = &growth_[ObjLists::kVertices];
+        startVector<3, &ObjListSet::vertices>();
     } else if (word == "vn") {
-        pending_.list = &lists_.normals;
-        pending_.growth = &growth_[ObjLists::kNormals];
+        startVector<3, &ObjListSet::normals>();
     } else if (word == "vt") {
-        pending_.list = &lists_.texCoords;
-        pending_.growth = &growth_[ObjLists::kTexCoords];
-        pending_.numbersWanted = 2;
+        startVector<2, &ObjListSet::texCoords>();
     } else if (word == "f") {
         pending_.kind = Pending::face;
         appendFace(sizeKnown_ ? bytesAfter_ + pending_.bytes : 0);

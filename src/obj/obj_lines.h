@@ -1,4 +1,4 @@
-// The OBJ parser's line dispatch: lines of text to entries of the four lists.
+// The OBJ parser's line dispatch: lines of text to entries of the lists (obj_lists.h).
 //
 // Needs no GL context. The block reader and the in-memory parse (obj_parser.cpp) hand text to a
 // LineParser in two ways: runs of complete lines, each ending in its line feed, which take the
@@ -10,12 +10,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "obj/face.h"
+#include "obj/obj_lists.h"
 #include "obj/obj_numbers.h"
-#include "obj/obj_parser.h"
 
 // What a list has taken from the input so far, for guessing how large it will grow.
 struct ListGrowth {
@@ -23,10 +25,19 @@ struct ListGrowth {
     uint64_t lineBytes = 0;  // the bytes of their lines
 };
 
+// The lists a face corner's parts index, in the order of the parts (p/t/n), and the index list
+// of a Face that each part goes to.
+inline constexpr std::vector<Vec3> ObjListSet::*kCornerLists[] = {
+    &ObjListSet::vertices, &ObjListSet::texCoords, &ObjListSet::normals};
+inline constexpr IndexList Face::*kCornerIndices[] = {
+    &Face::vertexIndices, &Face::texCoordIndices, &Face::normalIndices};
+inline constexpr size_t kCornerParts = std::size(kCornerLists);
+static_assert(std::size(kCornerIndices) == kCornerParts, "one index list for each part");
+
 // Where a relative (negative) index was resolved: face `face` of the faces this parser
-// appended, list `list` (0 positions, 1 texture coordinates, 2 normals), entry `entry`. A
-// parser that reads a slice in the middle of a file resolves them against its own lists; the
-// merge adds the entries of the slices before it.
+// appended, corner part `list` (by kCornerLists), entry `entry`. A parser that reads a part of
+// a file after its start resolves them against its own lists; the merge adds the entries of
+// the parts before it.
 struct RelativeIndex {
     size_t face;
     uint32_t entry;
@@ -35,7 +46,7 @@ struct RelativeIndex {
 
 class LineParser {
 public:
-    explicit LineParser(ObjLists lists) : lists_(lists), firstFace_(lists.faces.size()) {}
+    explicit LineParser(ObjListSet& lists) : lists_(lists), firstFace_(lists.faces.size()) {}
 
     // How many input bytes follow the text handed over next, when the input's size is known.
     // The lists are sized from it; with restUnknown they simply double.
@@ -79,10 +90,17 @@ private:
         uint64_t bytes = 0;
     };
 
+    // What the lines of the list `List` (a member of ObjListSet) have taken so far.
+    template <auto List>
+    ListGrowth& growthOf() {
+        return growth_[obj::listIndex<List>()];
+    }
+
     const char* parseLine(const char* p);
-    template <int N>
-    const char* parseVectorLine(const char* lineStart, const char* p, std::vector<Vec3>& list,
-                                ListGrowth& growth);
+    template <int N, auto List>
+    const char* parseVectorLine(const char* lineStart, const char* p);
+    template <int N, auto List>
+    void startVector();
     const char* parseFace(const char* lineStart, const char* p);
     Face& appendFace(uint64_t restBytes);
     void parseCorner(const char* p, const char* end, Face& face);
@@ -92,8 +110,8 @@ private:
     const char* lineEnd(const char* p) const;
     uint64_t restBytes(const char* lineStart) const;
 
-    ObjLists lists_;
-    ListGrowth growth_[ObjLists::kCount];  // by ObjLists::Index
+    ObjListSet& lists_;
+    ListGrowth growth_[obj::kListCount];  // by obj::listIndex
     const char* end_ = nullptr;  // the end of the text parseLines is working on
     uint64_t bytesAfter_ = 0;
     bool sizeKnown_ = true;

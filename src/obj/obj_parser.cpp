@@ -7,10 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
-#include <memory>
 
 #include "load/load_workers.h"
 #include "obj/obj_blocks.h"
@@ -22,24 +19,6 @@
 namespace {
 
 using obj::byteOrderMarkLength;
-
-// Remembers the lists' sizes so that a failed read can leave them as they were.
-class ListSizes {
-public:
-    explicit ListSizes(const ObjLists& lists) {
-        lists.forEach([this](const auto& list) { sizes_.push_back(list.size()); });
-    }
-
-    void restore(const ObjLists& lists) const {
-        size_t i = 0;
-        lists.forEach([&](auto& list) {
-            list.erase(list.begin() + static_cast<ptrdiff_t>(sizes_[i++]), list.end());
-        });
-    }
-
-private:
-    std::vector<size_t> sizes_;
-};
 
 // A pipe's buffer of 64 KiB makes its writer and reader take turns every few lines; a larger
 // one lets the writer run ahead. Where the system refuses, the pipe works as it is.
@@ -55,7 +34,7 @@ struct OpenFile {
 
 }  // namespace
 
-void parseObjText(std::string_view text, ObjLists lists) {
+void parseObjText(std::string_view text, ObjListSet& lists) {
     const size_t skip = byteOrderMarkLength(text.data(), text.size());
     LineParser parser(lists);
     const uint64_t after = 0;
@@ -63,11 +42,11 @@ void parseObjText(std::string_view text, ObjLists lists) {
     parser.finishLine();
 }
 
-ObjReadStatus parseObjFile(const std::string& path, ObjLists lists, size_t blockSize) {
+ObjReadStatus parseObjFile(const std::string& path, ObjListSet& lists, size_t blockSize) {
     return parseObjFileInSlices(path, lists, 0, blockSize);
 }
 
-ObjReadStatus parseObjFileInSlices(const std::string& path, ObjLists lists, unsigned slices,
+ObjReadStatus parseObjFileInSlices(const std::string& path, ObjListSet& lists, unsigned slices,
                                    size_t blockSize) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return ObjReadStatus::cannotOpen;
@@ -77,7 +56,7 @@ ObjReadStatus parseObjFileInSlices(const std::string& path, ObjLists lists, unsi
     const uint64_t size = regular ? static_cast<uint64_t>(status.st_size) : kUnknownSize;
     if (S_ISFIFO(status.st_mode)) widenPipe(fd);
     if (slices == 0) slices = regular ? slicesFor(size) : usableCores();
-    const ListSizes before(lists);
+    const obj::ListSizes before = obj::sizesOf(lists);
     bool ok;
     blockSize = std::max<size_t>(blockSize, 1);
     if (regular && slices > 1) {
@@ -89,6 +68,6 @@ ObjReadStatus parseObjFileInSlices(const std::string& path, ObjLists lists, unsi
         ok = parseBlocks({fd, 0, size, true, false}, parser, blockSize);
     }
     if (ok) return ObjReadStatus::ok;
-    before.restore(lists);
+    obj::truncateTo(lists, before);
     return ObjReadStatus::cannotRead;
 }

@@ -21,78 +21,11 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "obj/face.h"
-#include "obj/vec3.h"
-
-// The four lists a parse appends to. They are not cleared first.
-struct ObjLists {
-    std::vector<Vec3>& vertices;
-    std::vector<Vec3>& normals;
-    std::vector<Vec3>& texCoords;
-    std::vector<Face>& faces;
-
-    // How many lists there are, for arrays of one entry a list, and each list's place in them:
-    // the order of forEach.
-    static constexpr size_t kCount = 4;
-    enum Index : size_t { kVertices, kNormals, kTexCoords, kFaces };
-
-    // The lists of anything that holds them under these names, such as an OBJModel.
-    template <typename Holder>
-    static ObjLists of(Holder& holder) {
-        return {holder.vertices, holder.normals, holder.texCoords, holder.faces};
-    }
-
-    // Calls f on each list in turn, for code that treats them all alike.
-    template <typename F>
-    void forEach(F&& f) const {
-        f(vertices);
-        f(normals);
-        f(texCoords);
-        f(faces);
-    }
-
-    // Calls f on each list of `a` with the list of the same name of `b`. Either may be any
-    // holder of lists under these names, of other entry types too (a test's expectations, a
-    // second reading of the text), so that code comparing lists compares every one of them.
-    template <typename A, typename B, typename F>
-    static void forEachPair(A&& a, B&& b, F&& f) {
-        f(a.vertices, b.vertices);
-        f(a.normals, b.normals);
-        f(a.texCoords, b.texCoords);
-        f(a.faces, b.faces);
-    }
-};
-static_assert(sizeof(ObjLists) == ObjLists::kCount * sizeof(std::vector<Vec3>*),
-              "ObjLists::kCount must count the lists");
-
-// Empties a list and gives its memory back, which clear() and assigning {} do not.
-template <typename List>
-void releaseMemory(List& list) {
-    List().swap(list);
-}
-
-// The lists held by value under their names, with faces of any type: the model (OBJModel), a
-// slice of a file, a test, and a second reading of the text with faces of its own.
-// Each list starts empty by its own initializer, so that a holder written out in braces before
-// a list was added needs no change.
-template <typename FaceType>
-struct ObjListHolder {
-    std::vector<Vec3> vertices = {};   // positions from v lines, in file order
-    std::vector<Vec3> normals = {};    // normals from vn lines, in file order
-    std::vector<Vec3> texCoords = {};  // (u, v, 0) from vt lines; parsed, never drawn
-    std::vector<FaceType> faces = {};  // faces from f lines, in file order
-
-    // The lists to parse into; for holders of the parser's own faces.
-    ObjLists lists() { return ObjLists::of(*this); }
-};
-
-// The lists held by value, for a parse that fills no model.
-using ObjListSet = ObjListHolder<Face>;
+#include "obj/obj_lists.h"
 
 // Parses a whole OBJ text held in memory. The last line needs no line feed.
-void parseObjText(std::string_view text, ObjLists lists);
+void parseObjText(std::string_view text, ObjListSet& lists);
 
 // How reading a file ended.
 enum class ObjReadStatus {
@@ -108,7 +41,7 @@ constexpr size_t kObjReadBlockSize = size_t(1) << 20;
 // is unknown. On any status but ok, the lists are left exactly as they were. A regular file of
 // more than a few megabytes is read in slices at once, and a stream parsed as it arrives, on
 // every core this process may use (parseObjFileInSlices); the lists are the same either way.
-ObjReadStatus parseObjFile(const std::string& path, ObjLists lists,
+ObjReadStatus parseObjFile(const std::string& path, ObjListSet& lists,
                            size_t blockSize = kObjReadBlockSize);
 
 // As parseObjFile, with a regular file cut at line feeds into `slices` parts of about equal
@@ -120,5 +53,5 @@ ObjReadStatus parseObjFile(const std::string& path, ObjLists lists,
 // number as parseObjFile does: by size for a regular file, every usable core for a stream.
 // Throws std::bad_alloc when memory runs out, in any thread; the lists are then in no useful
 // state.
-ObjReadStatus parseObjFileInSlices(const std::string& path, ObjLists lists, unsigned slices,
+ObjReadStatus parseObjFileInSlices(const std::string& path, ObjListSet& lists, unsigned slices,
                                    size_t blockSize = kObjReadBlockSize);

@@ -14,8 +14,8 @@
 
 #include "load/load_workers.h"
 #include "obj/obj_lines.h"
+#include "obj/obj_merge.h"
 #include "obj/obj_numbers.h"
-#include "obj/obj_slices.h"
 
 namespace {
 
@@ -29,12 +29,12 @@ struct Part {
     char* text;
     size_t skip;
     size_t size;
-    ObjLists lists;
+    ObjListSet* lists;
     std::vector<RelativeIndex>* relative;
 };
 
 void parsePart(const Part& part) {
-    LineParser parser(part.lists);
+    LineParser parser(*part.lists);
     if (part.relative) parser.recordRelativeIndices();
     const uint64_t after = 0;  // the part is all there is to size its lists from
     parser.parseText(part.text + part.skip, part.text + part.size, &after);
@@ -132,14 +132,14 @@ private:
 // The reading thread's side: cuts the stream into parts and hands them out.
 class StreamReader {
 public:
-    StreamReader(int fd, ObjLists lists, PartQueue& queue, size_t blockSize, bool atFileStart)
+    StreamReader(int fd, ObjListSet& lists, PartQueue& queue, size_t blockSize, bool atFileStart)
         : fd_(fd), lists_(lists), queue_(queue), blockSize_(blockSize), atStart_(atFileStart) {}
 
     // Reads to the end of the stream; false when a read fails or the parse was stopped.
     bool run();
 
     // The lists of every part after the first, in stream order.
-    std::vector<std::unique_ptr<SliceLists>>& later() { return later_; }
+    std::vector<std::unique_ptr<PartLists>>& later() { return later_; }
 
 private:
     bool fill(char* buffer, size_t& held, bool& ended);
@@ -147,12 +147,12 @@ private:
     Part nextPart(char* text, size_t size);
 
     const int fd_;
-    const ObjLists lists_;
+    ObjListSet& lists_;
     PartQueue& queue_;
     const size_t blockSize_;
     bool atStart_;
     bool firstPartGiven_ = false;
-    std::vector<std::unique_ptr<SliceLists>> later_;
+    std::vector<std::unique_ptr<PartLists>> later_;
 };
 
 // Reads until the buffer holds at least a block, or the stream ends.
@@ -177,11 +177,11 @@ Part StreamReader::nextPart(char* text, size_t size) {
     atStart_ = false;
     if (!firstPartGiven_) {
         firstPartGiven_ = true;
-        return {text, skip, size, lists_, nullptr};
+        return {text, skip, size, &lists_, nullptr};
     }
-    later_.push_back(std::make_unique<SliceLists>());
-    SliceLists& own = *later_.back();
-    return {text, skip, size, own.lists(), &own.relative};
+    later_.push_back(std::make_unique<PartLists>());
+    PartLists& own = *later_.back();
+    return {text, skip, size, &own, &own.relative};
 }
 
 // The buffer's [0, held) starts a line longer than a block: it is parsed here, a block at a time
@@ -189,7 +189,7 @@ Part StreamReader::nextPart(char* text, size_t size) {
 // block), or `ended` is set.
 bool StreamReader::readLongLine(char* buffer, size_t& held, bool& ended) {
     const Part part = nextPart(buffer, held);
-    LineParser parser(part.lists);
+    LineParser parser(*part.lists);
     if (part.relative) parser.recordRelativeIndices();
     parser.setRestUnknown();
     parser.feedUnfinishedLine(buffer + part.skip, buffer + held);
@@ -241,7 +241,7 @@ bool StreamReader::run() {
 
 }  // namespace
 
-bool parseObjStream(int fd, ObjLists lists, unsigned workers, size_t blockSize, bool atFileStart) {
+bool parseObjStream(int fd, ObjListSet& lists, unsigned workers, size_t blockSize, bool atFileStart) {
     workers = std::max(workers, 1u);
     // A block holds at least a byte-order mark, however small blocks are asked for.
     blockSize = std::max(blockSize, kByteOrderMarkSize);
@@ -261,12 +261,12 @@ bool parseObjStream(int fd, ObjLists lists, unsigned workers, size_t blockSize, 
         queue.work();
     });
     if (!ok) return false;
-    std::vector<SliceLists> later;
+    std::vector<PartLists> later;
     later.reserve(reader.later().size());
-    for (std::unique_ptr<SliceLists>& part : reader.later()) {
+    for (std::unique_ptr<PartLists>& part : reader.later()) {
         later.push_back(std::move(*part));
         part.reset();
     }
-    mergeSlices(lists, later, workers);
+    mergeParts(lists, later, workers);
     return true;
 }

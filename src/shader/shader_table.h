@@ -3,14 +3,18 @@
 // that init, the key table, the benchmark and the build's writer of the manuals all read the
 // same rows.
 //
-// CMakeLists.txt reads the file names of these rows with a regular expression, to install and
-// copy exactly the files they name: keep each row one braced list of four string literals.
-// The build checks what it read against this table and stops when the two differ.
+// Each program's files are a line of shaders/programs.txt, which the build also installs and
+// copies from; its names are a row of kShaderNames below, in the same order. The build stops
+// while the two differ in number.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <iterator>
 #include <string>
+#include <utility>
+
+#include "shader/shader_files.h"  // written by the build from shaders/programs.txt
 
 // One program of the catalogue.
 struct ShaderPair {
@@ -20,16 +24,39 @@ struct ShaderPair {
     const char* fragmentPath;
 };
 
-// New programs go after Sky: selecting position 4 previews the sky (app/controls.cpp).
-inline constexpr ShaderPair kShaderCatalogue[] = {
-    {"Phong (освещение)", "Phong (классическое освещение)", "vertex_shader.glsl", "fragment_shader.glsl"},
-    {"Toon (мультяшный)", "Toon (мультяшный)", "vertex_shader.glsl", "toon_fragment.glsl"},
-    {"Normal (нормали)", "Normal (нормали)", "vertex_shader.glsl", "normal_fragment.glsl"},
-    {"Wireframe Style", "Wireframe", "vertex_shader.glsl", "wireframe_fragment.glsl"},
-    {"Sky (небо)", "Sky (небо)", "sky_vertex.glsl", "sky.frag"},
+// The names of one program.
+struct ShaderNames {
+    const char* name;
+    const char* helpLine;
 };
 
-inline constexpr size_t kShaderCount = std::size(kShaderCatalogue);
+// New programs go after Sky: selecting position 4 previews the sky (app/controls.cpp).
+inline constexpr ShaderNames kShaderNames[] = {
+    {"Phong (освещение)", "Phong (классическое освещение)"},
+    {"Toon (мультяшный)", "Toon (мультяшный)"},
+    {"Normal (нормали)", "Normal (нормали)"},
+    {"Wireframe Style", "Wireframe"},
+    {"Sky (небо)", "Sky (небо)"},
+};
+
+inline constexpr size_t kShaderCount = std::size(kShaderNames);
+
+static_assert(std::size(kShaderFilePairs) == kShaderCount,
+              "shaders/programs.txt must have one line for each row of kShaderNames");
+
+namespace shader_table_detail {
+
+template <size_t... I>
+constexpr std::array<ShaderPair, kShaderCount> joined(std::index_sequence<I...>) {
+    return {{{kShaderNames[I].name, kShaderNames[I].helpLine, kShaderFilePairs[I].vertexPath,
+              kShaderFilePairs[I].fragmentPath}...}};
+}
+
+}  // namespace shader_table_detail
+
+// Each program's names with its files.
+inline constexpr std::array<ShaderPair, kShaderCount> kShaderCatalogue =
+    shader_table_detail::joined(std::make_index_sequence<kShaderCount>());
 
 // The digits 1 to 9 select the programs; a tenth would have no key.
 static_assert(kShaderCount >= 1 && kShaderCount <= 9, "one digit key per program");

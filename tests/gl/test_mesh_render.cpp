@@ -300,7 +300,7 @@ TEST(ModelRelease, givesBackTheMemoryOfEveryListAndArray) {
     built.normalData.assign(9000, 0.5f);
     built.release();
     EXPECT_FALSE(built.loaded);
-    ObjLists::of(built).forEach([](const auto& list) { EXPECT_EQ(list.capacity(), 0u); });
+    obj::forEachList(built, [](const auto& list) { EXPECT_EQ(list.capacity(), 0u); });
     EXPECT_EQ(built.vertexData.capacity(), 0u);
     EXPECT_EQ(built.normalData.capacity(), 0u);
 }

@@ -1,5 +1,6 @@
 // The OBJ parser: keywords, corners, indices, numbers, line ends, and reading from files.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -59,7 +61,8 @@ void PrintTo(const FaceLists& f, std::ostream* os) {
 }
 
 // The parser's own output types, appended to by parseObjText and parseObjFile, and what a case
-// expects: a list that ObjLists gains is empty in every case written before it, and compared.
+// expects: a list added to the table of ObjListHolder is empty in every case written before it,
+// and compared.
 using Model = ObjListSet;
 
 Indices toVector(const IndexList& list) { return Indices(list.begin(), list.end()); }
@@ -83,11 +86,24 @@ Model parse(std::string_view text) {
     return m;
 }
 
-// Every list of ObjLists, each against the same list of `want`.
+// The same text read from a file in blocks of one byte, so that every line takes the path of
+// a line fed in pieces (a line that crosses a block) instead of the fast path of whole lines.
+Model parseInPieces(std::string_view text) {
+    Model m;
+    const int fd = ::memfd_create("obj_case", 0);
+    EXPECT_GE(fd, 0);
+    if (fd < 0) return m;
+    EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    EXPECT_EQ(parseObjFile("/proc/self/fd/" + std::to_string(fd), m, 1), ObjReadStatus::ok);
+    ::close(fd);
+    return m;
+}
+
+// Every list of the table, each against the same list of `want`.
 void expectSameLists(const Model& got, const Model& want) {
     size_t list = 0;
-    ObjLists::forEachPair(got, want, [&](const auto& g, const auto& w) {
-        SCOPED_TRACE("list " + std::to_string(list++) + " of ObjLists");
+    obj::forEachListPair(got, want, [&](const auto& g, const auto& w) {
+        SCOPED_TRACE("list " + std::to_string(list++) + " of ObjListHolder::kLists");
         EXPECT_EQ(comparableList(g), comparableList(w));
     });
 }
@@ -98,10 +114,13 @@ struct TextCase {
     Model want;
 };
 
+// Each case read whole and read in pieces.
 void expectEachParsesTo(const std::vector<TextCase>& cases) {
     for (const TextCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.obj));
         expectSameLists(parse(c.obj), c.want);
+        SCOPED_TRACE("read in blocks of one byte");
+        expectSameLists(parseInPieces(c.obj), c.want);
     }
 }
 
@@ -115,6 +134,7 @@ void expectFaces(const std::vector<FaceCase>& cases) {
     for (const FaceCase& c : cases) {
         SCOPED_TRACE(c.obj);
         EXPECT_EQ(comparableList(parse(c.obj).faces), c.faces);
+        EXPECT_EQ(comparableList(parseInPieces(c.obj).faces), c.faces) << "read in blocks of one byte";
     }
 }
 
@@ -673,6 +693,25 @@ TEST(ObjCorpus, realWorldFilesGiveTheirStatementCounts) {
         EXPECT_EQ(status, ObjReadStatus::ok);
         expectSameLists(byteByByte, m);
     }
+}
+
+// Every OBJ fixture, read whole and read a byte at a time, gives the same lists: a keyword read
+// by one of the two paths of the line parser and not by the other shows in the files that
+// have its lines.
+TEST_F(ObjFile, everyFixtureReadsTheSameWholeAndInPieces) {
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(OBJ_FIXTURE_DIR)) {
+        const std::string path = entry.path().string();
+        SCOPED_TRACE(path);
+        const std::optional<std::string> text = readFile(path);
+        ASSERT_TRUE(text.has_value());
+        ObjReadStatus status;
+        const Model inPieces = parseFile(path, 1, status);
+        ASSERT_EQ(status, ObjReadStatus::ok);
+        expectSameLists(inPieces, parse(*text));
+        ++files;
+    }
+    EXPECT_GT(files, 100u);
 }
 
 // Cut into any number of slices, parsed at once and merged, a file gives the lists of the

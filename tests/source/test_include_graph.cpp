@@ -1,0 +1,195 @@
+// The layout of src/: no two files include each other's headers, directly or through a chain,
+// and the viewer's folders keep their files short. Read from the real #include lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/viewer_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSourceRoot = fs::path(SOURCE_DIR) / "src";
+
+// The folders of src/ whose circles are printed but do not fail the test, since they had one
+// when this check was written.
+const std::set<std::string> kFoldersWithKnownCircles = {"fit"};
+
+// The folders whose files must stay short, and how short.
+const std::set<std::string> kShortFileFolders = {"obj", "model", "app", "render", "shader", "load"};
+constexpr size_t kMostLines = 350;
+
+bool isSource(const fs::path& path) {
+    const std::string ext = path.extension().string();
+    return ext == ".h" || ext == ".hpp" || ext == ".cpp" || ext == ".cc" || ext == ".c";
+}
+
+// A file and the header it names: "fit/fit_files.cpp" includes "fit/fit_streams.h".
+struct Include {
+    std::string from;
+    std::string header;
+};
+
+// A header and its source file are one unit ("fit/fit_files"): what the unit's files include
+// is what the unit depends on, so a .cpp that includes a header whose own header includes the
+// .cpp's header closes a circle.
+std::string unitOf(const std::string& file) { return fs::path(file).replace_extension().string(); }
+
+// Every #include "..." of every source file under root, each naming a file found under root:
+// first relative to root, then to the including file's folder. System headers and files of
+// the build are not there and are left out.
+std::vector<Include> readIncludes(const fs::path& root) {
+    static const std::regex kIncludeLine(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    std::vector<Include> includes;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file() || !isSource(entry.path())) continue;
+        const std::string from = fs::relative(entry.path(), root).string();
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line);) {
+            std::smatch match;
+            if (!std::regex_search(line, match, kIncludeLine)) continue;
+            for (const fs::path& base : {root, entry.path().parent_path()}) {
+                const fs::path named = (base / match[1].str()).lexically_normal();
+                if (!fs::is_regular_file(named)) continue;
+                includes.push_back({from, fs::relative(named, root).string()});
+                break;
+            }
+        }
+    }
+    return includes;
+}
+
+// One include of a unit on another, with the lines that make it.
+using Edges = std::map<std::string, std::map<std::string, Include>>;
+
+// The circles of units, each as the includes that go round it once, in order, starting from
+// its first unit by name.
+std::vector<std::vector<Include>> includeCircles(const std::vector<Include>& includes) {
+    Edges edges;
+    for (const Include& i : includes) {
+        const std::string a = unitOf(i.from), b = unitOf(i.header);
+        if (a != b) edges[a].emplace(b, i);
+    }
+    std::vector<std::vector<Include>> circles;
+    std::vector<std::string> path;
+    // A depth-first walk from `start` through units after it by name: every circle is found
+    // from its first unit alone.
+    std::function<void(const std::string&, const std::string&)> walk =
+        [&](const std::string& start, const std::string& unit) {
+            const auto out = edges.find(unit);
+            if (out == edges.end()) return;
+            for (const auto& [next, include] : out->second) {
+                if (next == start) {
+                    std::vector<Include> circle;
+                    for (size_t k = 0; k < path.size(); ++k)
+                        circle.push_back(edges.at(path[k]).at(path[(k + 1) % path.size()]));
+                    circles.push_back(circle);
+                } else if (next > start &&
+                           std::find(path.begin(), path.end(), next) == path.end()) {
+                    path.push_back(next);
+                    walk(start, next);
+                    path.pop_back();
+                }
+            }
+        };
+    std::vector<std::string> units;
+    for (const auto& [unit, unused] : edges) units.push_back(unit);
+    for (const std::string& unit : units) {
+        path = {unit};
+        walk(unit, unit);
+    }
+    return circles;
+}
+
+std::string folderOf(const std::string& file) {
+    return fs::path(file).begin()->string();
+}
+
+std::string describe(const std::vector<Include>& circle) {
+    std::string text;
+    for (const Include& i : circle) text += "\n  " + i.from + " includes " + i.header;
+    return text;
+}
+
+// A tree of files under a temporary folder, each path with its text.
+void writeTree(const TempDir& dir, const std::map<std::string, std::string>& files) {
+    for (const auto& [name, text] : files) {
+        fs::create_directories(fs::path(dir.file(name)).parent_path());
+        dir.write(name, text);
+    }
+}
+
+TEST(IncludeGraph, findsEveryCircleOfUnitsAndNothingElse) {
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> files;
+        std::vector<std::string> circles;  // each as describe() gives it
+    };
+    const std::vector<Case> cases = {
+        {"a header and a source of the same unit",
+         {{"a/x.h", ""}, {"a/x.cpp", "#include \"a/x.h\"\n"}}, {}},
+        {"a chain without a way back",
+         {{"a/x.h", "#include \"a/y.h\"\n"}, {"a/y.h", "#include <vector>\n"},
+          {"a/y.cpp", "#include \"a/y.h\"\n#include \"missing/z.h\"\n"}},
+         {}},
+        {"a source and a header that include each other's units",
+         {{"a/x.h", ""}, {"a/x.cpp", "#include \"a/x.h\"\n  #  include \"a/y.h\"\n"},
+          {"a/y.h", "#include \"a/x.h\"\n"}},
+         {"\n  a/x.cpp includes a/y.h\n  a/y.h includes a/x.h"}},
+        {"three units round, through a header named beside its includer",
+         {{"a/x.h", "#include \"y.h\"\n"}, {"a/y.h", "#include \"b/z.h\"\n"},
+          {"b/z.cpp", "#include \"a/x.h\"\n"}, {"b/z.h", ""}},
+         {"\n  a/x.h includes a/y.h\n  a/y.h includes b/z.h\n  b/z.cpp includes a/x.h"}},
+        {"an include in a comment is no include",
+         {{"a/x.h", "// #include \"a/y.h\"\n"}, {"a/y.h", "#include \"a/x.h\"\n"}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        writeTree(dir, c.files);
+        std::vector<std::string> found;
+        for (const auto& circle : includeCircles(readIncludes(dir.path())))
+            found.push_back(describe(circle));
+        EXPECT_EQ(found, c.circles);
+    }
+}
+
+TEST(IncludeGraph, noFilesOfSrcIncludeEachOther) {
+    const std::vector<Include> includes = readIncludes(kSourceRoot);
+    ASSERT_GT(includes.size(), 50u) << "the #include lines of " << kSourceRoot << " were not read";
+    for (const auto& circle : includeCircles(includes)) {
+        bool known = true;
+        for (const Include& i : circle) known = known && kFoldersWithKnownCircles.count(folderOf(i.from));
+        if (known) {
+            std::cout << "include circle in a folder that had one before:" << describe(circle) << '\n';
+            continue;
+        }
+        ADD_FAILURE() << "include circle:" << describe(circle);
+    }
+}
+
+TEST(SourceLayout, viewerFoldersHaveNoFileOverTheLimit) {
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(kSourceRoot)) {
+        const std::string file = fs::relative(entry.path(), kSourceRoot).string();
+        if (!entry.is_regular_file() || !kShortFileFolders.count(folderOf(file))) continue;
+        ++files;
+        std::ifstream in(entry.path());
+        size_t lines = 0;
+        for (std::string line; std::getline(in, line);) ++lines;
+        EXPECT_LE(lines, kMostLines) << file;
+    }
+    EXPECT_GT(files, 30u);
+}
+
+}  // namespace
