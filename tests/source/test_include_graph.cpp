@@ -1,12 +1,11 @@
 // The layout of src/: no two files include each other's headers, directly or through a chain,
-// and the viewer's folders keep their files short. Read from the real #include lines.
+// and every folder of src/ keeps its files short. Read from the real #include lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iostream>
 #include <map>
 #include <regex>
 #include <set>
@@ -21,12 +20,9 @@ namespace fs = std::filesystem;
 
 const fs::path kSourceRoot = fs::path(SOURCE_DIR) / "src";
 
-// The folders of src/ whose circles are printed but do not fail the test, since they had one
-// when this check was written.
-const std::set<std::string> kFoldersWithKnownCircles = {"fit"};
-
 // The folders whose files must stay short, and how short.
-const std::set<std::string> kShortFileFolders = {"obj", "model", "app", "render", "shader", "load"};
+const std::set<std::string> kShortFileFolders = {"obj",    "model", "app", "render",
+                                                 "shader", "load",  "fit", "launch"};
 constexpr size_t kMostLines = 350;
 
 bool isSource(const fs::path& path) {
@@ -167,18 +163,11 @@ TEST(IncludeGraph, findsEveryCircleOfUnitsAndNothingElse) {
 TEST(IncludeGraph, noFilesOfSrcIncludeEachOther) {
     const std::vector<Include> includes = readIncludes(kSourceRoot);
     ASSERT_GT(includes.size(), 50u) << "the #include lines of " << kSourceRoot << " were not read";
-    for (const auto& circle : includeCircles(includes)) {
-        bool known = true;
-        for (const Include& i : circle) known = known && kFoldersWithKnownCircles.count(folderOf(i.from));
-        if (known) {
-            std::cout << "include circle in a folder that had one before:" << describe(circle) << '\n';
-            continue;
-        }
+    for (const auto& circle : includeCircles(includes))
         ADD_FAILURE() << "include circle:" << describe(circle);
-    }
 }
 
-TEST(SourceLayout, viewerFoldersHaveNoFileOverTheLimit) {
+TEST(SourceLayout, noFileOfSrcIsOverTheLimit) {
     size_t files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(kSourceRoot)) {
         const std::string file = fs::relative(entry.path(), kSourceRoot).string();
