@@ -1,8 +1,9 @@
 # Desktop integration (man pages, desktop entry, thumbnailer, icons, AppStream metadata, bash
 # completion), the documents, the Debian package and the tarball that cpack makes from this
 # build folder, and the uninstall target.
+# PACKAGE_ID and PACKAGE_DOC_DIR are the top CMakeLists.txt's, since the commands name the
+# installed documents.
 set(PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
-set(PACKAGE_ID obj-viewer-shader)
 
 # Man pages carry the version and are compressed as Debian ships them (gzip -n: no name and
 # time stamp, so the same page gives the same package).
@@ -40,7 +41,6 @@ install(FILES ${PACKAGING_DIR}/completions/obj_viewer_shader ${PACKAGING_DIR}/co
 
 # The documents, the licence and the changelog, where Debian keeps them: share/doc/<package>.
 # The changelog is compressed as the man pages are, with no name or time stamp in it.
-set(PACKAGE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${PACKAGE_ID})
 set(changelog ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog)
 configure_file(${PACKAGING_DIR}/changelog ${changelog} COPYONLY)
 add_custom_command(OUTPUT ${changelog}.gz

@@ -4,7 +4,10 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
 #include <iostream>
 #include <new>
 #include <string>
@@ -29,6 +32,19 @@ struct Options {
     bool help = false;
 };
 
+// console.md as installed under the prefix this command lies in, links and dots resolved, or
+// as it would lie when it is not there (beside the command in the build folder).
+std::string installedConsoleGloss() {
+    char self[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    const std::string program = n > 0 ? std::string(self, static_cast<size_t>(n)) : "";
+    const std::string gloss = program.substr(0, program.rfind('/') + 1) + FIT_TO_CONSOLE_GLOSS;
+    char* real = ::realpath(gloss.c_str(), nullptr);
+    const std::string shown = real ? real : gloss;
+    std::free(real);
+    return shown;
+}
+
 void printHelp() {
     std::cout << "Использование: " << kUsage << '\n'
               << "Пишет копию OBJ файла, в которой модель помещена в начало координат и "
@@ -37,7 +53,9 @@ void printHelp() {
               << "  --up z     модель стоит на оси Z: повернуть её осью Y вверх\n"
               << "  --         дальше только файлы, даже если начинаются с '-'\n"
               << "  -h, --help показать эту справку\n"
-              << "Без файлов или с '-' читает стандартный ввод и пишет в стандартный вывод.\n";
+              << "Без файлов или с '-' читает стандартный ввод и пишет в стандартный вывод.\n"
+              << "Подробнее: man obj_fit; перевод сообщений на английский: "
+              << installedConsoleGloss() << '\n';
 }
 
 // Fills `options` from the command line; on a mistake prints its one line and returns false.

@@ -79,13 +79,23 @@ std::string ownFolder(const char* argv0) {
 
 std::string installedShaders(const std::string& here) { return here + "/" + text::kToShaders; }
 
+// The last line of --help: the man page, and console.md under the prefix the launcher lies in,
+// or where it would lie when it is not there (beside the launcher in the build folder).
+std::string manualLine(const std::string& here) {
+    const std::string gloss = here + "/" + text::kToConsoleGloss;
+    char* real = ::realpath(gloss.c_str(), nullptr);
+    const std::string shown = real ? real : gloss;
+    std::free(real);
+    return text::kHelpLastLine + shown + "\n";
+}
+
 int help(const std::string& here) {
     const std::string shaders = installedShaders(here);
     char* real = ::realpath(shaders.c_str(), nullptr);
     const std::string folder = real ? real : shaders;
     std::free(real);
     std::fputs((std::string(kUsageLine) + "\n" + text::kHelpBeforeFolder + folder +
-                text::kHelpAfterFolder)
+                text::kHelpAfterFolder + manualLine(here))
                    .c_str(),
                stdout);
     return 0;

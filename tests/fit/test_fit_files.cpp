@@ -603,6 +603,13 @@ TEST(ObjFit, helpGoesToStandardOutput) {
     // Every option the command line takes, each at the start of a line of its own.
     for (const char* option : {"\n  --up y ", "\n  --up z ", "\n  -- ", "\n  -h, --help "})
         EXPECT_NE(r.out.find(option), std::string::npos) << option << " in:\n" << r.out;
+    // The last line names the man page and console.md where the prefix above the command would
+    // hold it; the installed tool's is checked by the package's tests.
+    const std::string head = console::manualLine("obj_fit", "");
+    const std::string end = "/" + console::kInstalledGloss + "\n";
+    const std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
+    EXPECT_EQ(last.rfind(head.substr(0, head.size() - 1), 0), 0u) << r.out;
+    EXPECT_TRUE(last.size() > end.size() && last.substr(last.size() - end.size()) == end) << r.out;
 }
 
 // After "--" a name that looks like an option is a file.

@@ -102,19 +102,33 @@ double coverage(const Image& image) {
 
 bool onlyClearColour(const Image& image) { return modelPixels(image) == 0; }
 
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// --help names the shader folder and, on its last line, console.md of the tree it is installed
+// in, which is the document of the source.
 TEST_F(Launcher, helpAndVersionPrintAndExitWithZero) {
     char* realData = ::realpath(tree_.dataDir().c_str(), nullptr);
     ASSERT_TRUE(realData);
     const std::string shaderLine = console::launcher::shaderFolderLine(realData);
     std::free(realData);
+    char* realPrefix = ::realpath(tree_.prefix().c_str(), nullptr);
+    ASSERT_TRUE(realPrefix);
+    const std::string gloss = std::string(realPrefix) + "/" + console::kInstalledGloss;
+    std::free(realPrefix);
     for (const char* option : {"--help", "-h"}) {
         const CommandResult r = run({option, "model.obj"});
         EXPECT_EQ(r.exitCode, 0) << option;
         EXPECT_EQ(r.out.rfind(kUsageLine, 0), 0u) << r.out;
         EXPECT_NE(r.out.find(shaderLine), std::string::npos) << r.out;
         EXPECT_NE(r.out.find(console::launcher::kEscapeHelpLine), std::string::npos) << r.out;
+        EXPECT_TRUE(endsWith(r.out, console::manualLine("obj_viewer_shader", gloss))) << r.out;
         EXPECT_EQ(r.err, "") << option;
     }
+    const std::optional<std::string> installed = readFile(gloss);
+    ASSERT_TRUE(installed.has_value()) << gloss;
+    EXPECT_EQ(*installed, readFile(std::string(SOURCE_DIR) + "/docs/console.md").value_or(""));
     const CommandResult r = run({"--fit", "--version"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, std::string("obj_viewer_shader ") + VIEWER_VERSION + "\n");

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -484,6 +485,24 @@ TEST_F(DebianPackage, manPagesDocumentEveryOptionTheCommandsShow) {
             for (char c : name) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
             EXPECT_NE(text.out.find(escaped), std::string::npos) << page << "(1) lacks " << name;
         }
+    }
+}
+
+// Both commands' --help ends with their man page and console.md as the package installs it
+// (/usr/share/doc/obj-viewer-shader/console.md once installed), found under the tree they lie in.
+TEST_F(DebianPackage, helpEndsWithTheManPageAndTheInstalledConsoleGloss) {
+    UnpackedPackage tree;
+    ASSERT_TRUE(tree.ok()) << tree.error();
+    char* real = ::realpath(tree.file(kDocDir + "/console.md").c_str(), nullptr);
+    ASSERT_TRUE(real) << "no console.md in " << kDocDir;
+    const std::string gloss = real;
+    std::free(real);
+    for (const std::string& command : kCommands) {
+        const CommandResult help = runCommand({tree.file("/usr/bin/" + command), "--help"});
+        ASSERT_EQ(help.exitCode, 0) << command << ": " << help.err;
+        const std::string last = console::manualLine(command, gloss);
+        EXPECT_EQ(help.out.rfind(last), help.out.size() - last.size()) << help.out;
+        EXPECT_TRUE(readFile(tree.file("/usr/share/man/man1/" + command + ".1.gz")).has_value());
     }
 }
 

@@ -124,6 +124,13 @@ inline std::string extraArgument(const std::string& argument) {
     return "лишний аргумент '" + argument + "'";
 }
 
+// The last line of both commands' --help: the man page of `command`, and `gloss`, console.md
+// as installed, kInstalledGloss under the prefix the command lies in.
+inline const std::string kInstalledGloss = "share/doc/obj-viewer-shader/console.md";
+inline std::string manualLine(const std::string& command, const std::string& gloss) {
+    return "Подробнее: man " + command + "; перевод сообщений на английский: " + gloss + "\n";
+}
+
 // obj_fit's messages on standard error: its name, then the file in quotes and what went wrong
 // with it (most end with the system's reason, which follows), or a mistake of the command line.
 namespace fit {
