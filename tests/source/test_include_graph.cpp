@@ -1,5 +1,6 @@
 // The layout of src/: no two files include each other's headers, directly or through a chain,
-// and every folder of src/ keeps its files short. Read from the real #include lines.
+// every folder of src/ keeps its files short, and README's layout table names what each folder
+// includes of the others. Read from the real #include lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -165,6 +166,35 @@ TEST(IncludeGraph, noFilesOfSrcIncludeEachOther) {
     ASSERT_GT(includes.size(), 50u) << "the #include lines of " << kSourceRoot << " were not read";
     for (const auto& circle : includeCircles(includes))
         ADD_FAILURE() << "include circle:" << describe(circle);
+}
+
+// README's layout table: for each "| `src/FOLDER` | what | may include |" row, the last column.
+std::map<std::string, std::string> mayIncludeColumns() {
+    static const std::regex kRow(R"re(^\| `src/([a-z_]+)` \|.*\| ([^|]*) \|\s*$)re");
+    std::map<std::string, std::string> rows;
+    std::ifstream in(fs::path(SOURCE_DIR) / "README.md");
+    for (std::string line; std::getline(in, line);) {
+        std::smatch match;
+        if (std::regex_match(line, match, kRow)) rows[match[1].str()] = match[2].str();
+    }
+    return rows;
+}
+
+// A folder's row names each header it includes from another folder: the folder whole
+// (`src/load`) or the header itself (`load/load_workers.h`).
+TEST(SourceLayout, readmeNamesWhatEachFolderIncludesOfTheOthers) {
+    const std::map<std::string, std::string> rows = mayIncludeColumns();
+    ASSERT_GT(rows.size(), 5u) << "README's layout table was not read";
+    for (const Include& i : readIncludes(kSourceRoot)) {
+        const std::string from = folderOf(i.from), to = folderOf(i.header);
+        if (from == to) continue;
+        ASSERT_TRUE(rows.count(from)) << "README's layout table has no row for src/" << from;
+        const std::string& column = rows.at(from);
+        const bool named = column.find("`src/" + to + "`") != std::string::npos ||
+                           column.find("`" + i.header + "`") != std::string::npos;
+        EXPECT_TRUE(named) << "src/" << from << "'s row does not name " << i.header << " ("
+                           << i.from << " includes it): " << column;
+    }
 }
 
 TEST(SourceLayout, noFileOfSrcIsOverTheLimit) {
