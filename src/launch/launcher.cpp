@@ -242,8 +242,9 @@ void usePrivateDisplay() {
 // is preloaded when it has something to do: fit, feed, or prepare the start.
 [[noreturn]] void startProgram(const Start& start, const std::string& model, bool fit,
                                const Feed* feed = nullptr) {
-    if (fit || feed || preparesTheStart(start.options)) preloadLibrary(start, fit, feed);
+    // The server first, so that it inherits none of what is handed to the library.
     if (start.privateDisplay) usePrivateDisplay();
+    if (fit || feed || preparesTheStart(start.options)) preloadLibrary(start, fit, feed);
     const std::string program = start.here + "/" + text::kToProgram;
     std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(model.c_str())};
     for (const std::string& arg : start.options.glutArgs)

@@ -859,16 +859,21 @@ TEST_F(Launcher, pictureWithoutADisplayLeavesNoProcessBesideOrAfterTheProgram) {
     const std::string pid = std::to_string(viewer->pid());
     ASSERT_TRUE(waitUntil([&] { return bytesReadBy(pid) > 64 * kMiB; }, kViewerTimeout)) << viewer->err();
     std::vector<std::string> children;
+    std::string server;
     for (const ProcessEntry& p : processes()) {
         if (p.parent != pid) continue;
         char exe[PATH_MAX] = {};
         const ssize_t n = ::readlink(("/proc/" + p.pid + "/exe").c_str(), exe, sizeof exe - 1);
         const std::string name = n > 0 ? std::string(exe, static_cast<size_t>(n)) : "?";
         children.push_back(name.substr(name.rfind('/') + 1) + " (" + std::string(1, p.state) + ")");
+        server = p.pid;
     }
     ASSERT_EQ(children.size(), 1u) << ::testing::PrintToString(children);
     EXPECT_EQ(children[0].rfind("Xvfb (", 0), 0u) << children[0];
     EXPECT_EQ(children[0].find("(Z)"), std::string::npos) << children[0];
+    // The server gets nothing that is handed to the library, the library least of all.
+    EXPECT_EQ(readFile("/proc/" + server + "/maps").value_or("").find("libobj_viewer_launch"), std::string::npos);
+    EXPECT_EQ(readFile("/proc/" + server + "/environ").value_or("").find("OBJ_VIEWER_LAUNCH"), std::string::npos);
     const std::string environ = readFile("/proc/" + pid + "/environ").value_or("");
     const std::string entry = std::string(1, '\0') + "DISPLAY=:";
     const size_t display = environ.find(entry);
