@@ -121,19 +121,24 @@ int copy(const std::string& here, const std::string& to) {
     return 0;
 }
 
+bool namesADisplay(const LaunchOptions& options) {
+    return std::find(options.glutArgs.begin(), options.glutArgs.end(), "-display") !=
+           options.glutArgs.end();
+}
+
 // A picture is taken on a private X server, so that no window shows on the user's screen,
 // unless GLUT's -display names a display to take it on.
 bool wantsPrivateDisplay(const LaunchOptions& options) {
-    return options.output && std::find(options.glutArgs.begin(), options.glutArgs.end(),
-                                       "-display") == options.glutArgs.end();
+    return options.output && !namesADisplay(options);
 }
 
-bool hasDisplay() {
+// A display from the environment, or one that GLUT's -display names.
+bool hasDisplay(const LaunchOptions& options) {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
         const char* value = std::getenv(name);
         if (value && *value) return true;
     }
-    return false;
+    return namesADisplay(options);
 }
 
 std::string homeFolder() {
@@ -339,7 +344,7 @@ int main(int argc, char** argv) {
         case Action::run: break;
     }
     Start start{here, options, std::nullopt, wantsPrivateDisplay(options)};
-    if (!start.privateDisplay && !hasDisplay())
+    if (!start.privateDisplay && !hasDisplay(options))
         refuse("нет дисплея (не заданы DISPLAY и WAYLAND_DISPLAY): окно открыть негде");
     if (options.output) {
         start.picture = placeFile(*options.output);

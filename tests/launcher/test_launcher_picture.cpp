@@ -360,6 +360,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "old.png", "an older picture", "", kNoneBuilt, "PROGRAM"},
         Failure{"notAnObjFile", {"--output", "PICTURE", "part.stl"}, "p.png", "",
                 console::launcher::notObj("part.stl", console::launcher::kAsciiStl), "", ""},
+        Failure{"glutDisplayThatIsNotThere", {"--output", "PICTURE", "cube.obj", "-display", ":65000"},
+                "p.png", "", "", "failed to open display ':65000'", ""},
         Failure{"noXvfb", {"--output", "PICTURE", "cube.obj"}, "p.png", "", console::launcher::kNoXvfb, "",
                 "", "", "hide"},
         Failure{"xvfbThatDoesNotStart", {"--output", "PICTURE", "cube.obj"}, "p.png", "",
