@@ -1,9 +1,9 @@
 // The installed command's pictures: --output, with --keys, --turn and --size, is pixel for pixel
 // the window of an interactive launch in the same state and prints what that prints; --turn
 // starts a window turned, from where the user's drags go on; a picture needs no display,
-// takes every kind of input and a folder longer than PATH_MAX; each failure is told, with exit
-// code 1 and no file; and the thumbnailer entry, run as a file manager runs it, gives the
-// scaled picture.
+// takes every kind of input, one's own shaders and a folder longer than PATH_MAX; each failure
+// is told, with exit code 1 and no file; and the thumbnailer entry, run as a file manager runs
+// it, gives the scaled picture.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -274,6 +274,23 @@ TEST_F(LauncherPicture, everyKindOfInputGivesThePictureOfThePlainFile) {
         EXPECT_TRUE(run.picture->rgb == plain.picture->rgb);
         EXPECT_EQ(run.out, plain.out);
     }
+}
+
+// One's own shaders draw the picture: the copied Sky fragment stage changed to a known colour
+// shows that colour once 5 has selected Sky.
+TEST_F(LauncherPicture, ownShadersFolderDrawsThePicture) {
+    TempDir home;
+    home.write("cube.obj", console::kCube);
+    ASSERT_EQ(runCommand({launcher(), "--copy-shaders", home.file("mine")}).exitCode, 0);
+    home.write(std::string("mine/") + kSkyFragmentFile,
+               "#version 330 core\nout vec4 FragColor;\nvoid main() { FragColor = vec4(1.0, 0.0, 1.0, 1.0); }\n");
+    const PictureRun run = takePicture({"--output", "sky.png", "--keys", "5", "--shaders", "mine", "cube.obj"},
+                                       home.path(), home.file("sky.png"));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_TRUE(run.picture);
+    const Image image = asImage(*run.picture);
+    const unsigned char* middle = image.at(image.width / 2, image.height / 2);
+    EXPECT_EQ(std::vector<int>(middle, middle + 3), (std::vector<int>{255, 0, 255}));
 }
 
 // A relative picture is written where the user stands even when no absolute path can name
