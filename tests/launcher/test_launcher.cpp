@@ -1,8 +1,9 @@
 // The installed command's own options: fitting by default, --no-fit and --up, the prompt it asks
 // itself, the kinds of input it takes or refuses, damaged and oversized models, a folder longer
 // than PATH_MAX, GLUT's options, one's own shaders, --help, --version, "--", mistakes and a
-// missing display; and that it leaves no process of its own and hands the program nothing but
-// what it needs. Run from an installed tree, as a user would.
+// missing display; and that it leaves no process of its own (nor, for a picture taken without
+// a display, of its private X server) and hands the program nothing but what it needs. Run
+// from an installed tree, as a user would.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
