@@ -87,8 +87,9 @@ else()
 libopengl0, libglew2.2 (>= 2.2.0), libglut3.12 (>= 3.4.0), zlib1g (>= 1:1.1.4), \
 liblzma5 (>= 5.1.1alpha+20120614), libzstd1 (>= 1.5.2), libpng16-16 (>= 1.6.2)")
 endif()
-# The completion file works only where bash-completion loads it; the commands work without.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS bash-completion)
+# The completion file works only where bash-completion loads it, and pictures (--output, the
+# thumbnailer) are drawn on a private Xvfb; the viewer's window needs neither.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bash-completion, xvfb")
 # cpack installs the one component every rule belongs to: its manifest is then
 # install_manifest_Unspecified.txt, and the install_manifest.txt of the last `cmake --install`,
 # which the uninstall target reads, stays as it was.

@@ -16,7 +16,8 @@ declare -A groups=(
   [build]="cmake make g++ pkg-config libgl-dev libgl1-mesa-dri libglew-dev libglm-dev libglut-dev \
 zlib1g-dev liblzma-dev libzstd-dev libpng-dev : to build the viewer (compiler, CMake, GL, GLEW, freeglut, glm, \
 the libraries that unpack models, and libpng for its pictures)"
-  [run]="xvfb xdotool imagemagick : to run it without a display (virtual X server, window control, screenshots)"
+  [run]="xvfb imagemagick : to run it without a display (the virtual X server its pictures are drawn on, \
+ImageMagick to read and scale them)"
   [test]="libgtest-dev xvfb xdotool imagemagick apitrace valgrind shellcheck \
 : for the test suite (GoogleTest, virtual X server, GL call traces, valgrind, shellcheck)"
   [package]="dpkg-dev desktop-file-utils groff-base lintian appstream \

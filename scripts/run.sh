@@ -1,28 +1,30 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and opens a model in the viewer, started in the shaders
-# folder so that it finds its seven shader files. Without a display it runs the viewer on a
-# virtual X server, saves a screenshot of the whole window and ends the viewer with ESC.
+# Installs what is missing, builds, and opens a model with the build's own obj_viewer_shader,
+# the launcher the package installs. Without a display it takes the launcher's picture of the
+# window instead (--output, drawn on a private virtual X server) and shows what the viewer
+# printed.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 usage="Usage: scripts/run.sh [--build PRESET|BUILD_DIR] [--timeout SECONDS] [--screenshot FILE] [--no-fit] [--up y|z] [--shaders DIR] [MODEL.obj]"
 help="Builds the viewer and opens MODEL.obj (default: the bundled torus) in it, fitted to the
-window by obj_fit, with the placement that the installed command fits with.
+window as the installed command fits it.
   --build PRESET|BUILD_DIR  release (build/, the default), debug, asan, or a folder of your own
-  --timeout SECONDS         how long to wait for each step without a display (default 30)
-  --screenshot FILE         where to save the window without a display (default BUILD_DIR/screenshot.png)
+  --timeout SECONDS         how long the picture may take without a display (default 30)
+  --screenshot FILE         where to save the picture without a display (default BUILD_DIR/screenshot.png)
   --no-fit                  show the model in its own coordinates, as the fixed camera sees them
   --up y|z                  the model's up axis; z turns a Z-up model upright
   --shaders DIR             read the seven shader files from DIR (default: shaders/)
-With a display the viewer opens there; without one it runs on a virtual X server, its window
-is saved as an 800 x 600 PNG and it is closed with ESC. OBJ_VIEWER_SKIP_DEPS=1 skips the
+With a display the viewer opens there; without one the command draws the window on a private
+virtual X server and saves it as an 800 x 600 PNG (obj_viewer_shader --output). Also accepts
+any MODEL the command does (.obj.gz, .obj.xz, .obj.zst). OBJ_VIEWER_SKIP_DEPS=1 skips the
 Debian package check."
+# shellcheck source-path=SCRIPTDIR source=common.sh
 source "$root/scripts/common.sh"
 
 target=release
 shot=""
-model=""
-fit=yes
-up=y
+wait_limit=30
+options=()
 shaders="$root/shaders"
 while [[ $# -gt 0 ]]; do
   case "$1" in
@@ -31,12 +33,12 @@ while [[ $# -gt 0 ]]; do
     --build) target="$2"; shift 2 ;;
     --timeout)
       [[ "$2" =~ ^[1-9][0-9]*$ ]] || usage_error "--timeout takes a whole number of seconds, not '$2'"
-      session_wait="$2"; shift 2 ;;
+      wait_limit="$2"; shift 2 ;;
     --screenshot) shot="$(realpath -m "$2")"; shift 2 ;;
-    --no-fit) fit=""; shift ;;
+    --no-fit) options+=(--no-fit); shift ;;
     --up)
       [[ "$2" == y || "$2" == z ]] || usage_error "--up takes the axis y or z, not '$2'"
-      up="$2"; shift 2 ;;
+      options+=(--up "$2"); shift 2 ;;
     --shaders)
       shaders="$(realpath -m "$2")"
       [[ -d "$shaders" ]] || usage_error "--shaders takes a folder, and '$2' is none"
@@ -48,6 +50,7 @@ while [[ $# -gt 0 ]]; do
 done
 [[ $# -le 1 ]] || usage_error "one model at a time, not $#"
 model="$(realpath -m "${1:-$root/models/torus.obj}")"
+options+=(--shaders "$shaders")
 resolve_build "$target"
 
 groups=(build)
@@ -55,38 +58,37 @@ groups=(build)
 "$root/scripts/install-deps.sh" "${groups[@]}"
 echo "Building the viewer in $build_dir"
 "$root/scripts/build.sh" "$target"
-viewer="$build_dir/obj_viewer_shader"
-
-# Fitted, the model reaches the viewer through obj_fit by a pipe, which the viewer opens by name.
-# A model that cannot be read goes to the viewer as it is, which reports it in its own words.
-viewer_model="$model"
-if [[ -n "$fit" && -r "$model" && ! -d "$model" ]]; then
-  exec 3< <("$build_dir/src/fit/obj_fit" --up "$up" -- "$model" -)
-  viewer_model=/dev/fd/3
-fi
+launcher="$build_dir/launcher/obj_viewer_shader"
 
 if [[ -n "${DISPLAY:-}" ]]; then
   echo "Opening $model"
-  cd "$shaders"
-  exec "$viewer" "$viewer_model"
+  exec "$launcher" "${options[@]}" -- "$model"
 fi
 
 shot="${shot:-$build_dir/screenshot.png}"
-echo "No display: running the viewer on a virtual X server"
-start_x_server
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+echo "No display: the viewer draws its window on a private virtual X server"
 echo "Opening $model"
-start_viewer "$viewer" "$viewer_model" "$shaders"
-wait_for_first_frame
-convert "ppm:$session_work/now" "$shot"
+status=0
+timeout "$wait_limit" "$launcher" --output "$shot" "${options[@]}" -- "$model" \
+  >"$work/out" 2>"$work/err" || status=$?
+if [[ $status -eq 124 ]]; then
+  fail "the viewer took no picture within $wait_limit s"
+elif [[ $status -ne 0 ]]; then
+  say "the viewer exited with status $status before it took its picture; its last lines:"
+  tail -q -n 5 "$work/out" "$work/err" >&2
+  exit 1
+fi
 echo "Screenshot of the viewer ($(identify -format '%w x %h' "$shot")): $shot"
-out_of_view=""
-only_clear_colour && out_of_view=yes
-close_viewer mousemove --window "$window" 10 10 key Escape
 echo "The viewer printed:"
-cat "$session_work/out"
-[[ $viewer_status -eq 0 ]] || fail "the viewer exited with status $viewer_status after ESC"
-if [[ -n "$out_of_view" && -z "$fit" ]]; then
-  echo "The frame shows only the clear colour: the model is out of view of the fixed camera; the default fit (without --no-fit) shows it."
-elif [[ -n "$out_of_view" ]]; then
-  echo "The frame shows only the clear colour: the model, fitted, has no face that covers a pixel."
+cat "$work/out"
+# The viewer's clear colour (0.1, 0.1, 0.15, set in src/shader/shader_catalogue.cpp) as 8-bit
+# hex channels, which llvmpipe writes exactly.
+if [[ "$(convert "$shot" -format '%k %[hex:p{0,0}]' info:)" == "1 1A1A26" ]]; then
+  if [[ " ${options[*]} " == *" --no-fit "* ]]; then
+    echo "The frame shows only the clear colour: the model is out of view of the fixed camera; the default fit (without --no-fit) shows it."
+  else
+    echo "The frame shows only the clear colour: the model, fitted, has no face that covers a pixel."
+  fi
 fi

@@ -4,11 +4,16 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "app/controls.h"
+#include "launch/picture_request.h"
+#include "shader/shader_table.h"
+
 namespace launch {
 
 const char* const kCommandName = "obj_viewer_shader";
 const char* const kUsageLine =
-    "Использование: obj_viewer_shader [--no-fit] [--up y|z] [--shaders ПАПКА] [--] "
+    "Использование: obj_viewer_shader [--no-fit] [--up y|z] [--shaders ПАПКА] "
+    "[--output ФАЙЛ.png [--size N]] [--keys КЛАВИШИ] [--turn X,Y] [--] "
     "[МОДЕЛЬ.obj|МОДЕЛЬ.obj.gz|-] [параметры GLUT ...]";
 
 namespace {
@@ -19,12 +24,29 @@ bool isOneOf(const std::string& arg, std::initializer_list<const char*> names) {
 
 // The options that belong to the launcher and so come before the model.
 bool isOwnOption(const std::string& arg) {
-    return isOneOf(arg, {"--fit", "--no-fit", "--up", "--shaders", "--copy-shaders", "-h", "--help",
-                         "--version", "--"});
+    return isOneOf(arg, {"--fit", "--no-fit", "--up", "--shaders", "--copy-shaders", "--output",
+                         "--keys", "--turn", "--size", "-h", "--help", "--version", "--"});
 }
 
 bool takesValue(const std::string& arg) {
-    return isOneOf(arg, {"--shaders", "--copy-shaders", "-display", "-geometry"});
+    return isOneOf(arg, {"--shaders", "--copy-shaders", "--output", "--keys", "--turn", "--size",
+                         "-display", "-geometry"});
+}
+
+// Whether the program's key table gives `key` an effect when every program has built. The
+// table is asked itself, so that a key added there is taken here with no edit; what it does
+// to this process's copy of the interaction state is never used.
+bool isBound(char key) {
+    const KeyOutcome outcome = applyKey(static_cast<unsigned char>(key), kShaderCount);
+    return outcome.quit || outcome.shaderSelected || outcome.wireframeToggled ||
+           outcome.previewSky || outcome.redraw;
+}
+
+// The first of `keys` that the key table does not bind, or '\0' when it binds them all.
+char firstUnbound(const std::string& keys) {
+    for (char key : keys)
+        if (!isBound(key)) return key;
+    return '\0';
 }
 
 bool isGlutFlag(const std::string& arg) {
@@ -39,7 +61,9 @@ public:
 
     LaunchOptions read() {
         for (at_ = 0; at_ < args_.size(); ++at_)
-            if (!step(args_[at_])) break;
+            if (!step(args_[at_])) return options_;
+        if (options_.size && !options_.output)
+            fail("--size задаёт размер картинки и ставится только с --output");
         return options_;
     }
 
@@ -74,8 +98,12 @@ private:
             return true;
         }
         if (arg == "--up") return up();
-        if (arg == "--shaders") return folder(arg, options_.shaderDir);
+        if (arg == "--shaders") return nonEmptyValue(arg, options_.shaderDir);
         if (arg == "--copy-shaders") return copyShaders(arg);
+        if (arg == "--output") return nonEmptyValue(arg, options_.output.emplace());
+        if (arg == "--keys") return keys();
+        if (arg == "--turn") return turn();
+        if (arg == "--size") return size();
         if (arg == "-h" || arg == "--help") return end(Action::help);
         if (arg == "--version") return end(Action::version);
         if (arg == "--") return !hasValue() || takeModel(value());
@@ -99,15 +127,46 @@ private:
         return true;
     }
 
-    // An empty folder name would otherwise mean the installed shaders, or the working directory.
-    bool folder(const std::string& option, std::string& into) {
+    // An empty folder name would otherwise mean the installed shaders, or the working directory,
+    // and an empty picture name no file at all.
+    bool nonEmptyValue(const std::string& option, std::string& into) {
         into = value();
         return !into.empty() || fail("после " + option + " нужно значение");
     }
 
+    bool keys() {
+        const std::string& text = value();
+        if (!parseKeys(text))
+            return fail("после --keys нужны клавиши: печатные знаки ASCII без пробелов, не '" +
+                        text + "'");
+        if (const char key = firstUnbound(text))
+            return fail("клавиша '" + std::string(1, key) + "' в --keys ничего не делает в программе");
+        options_.keys = text;
+        return true;
+    }
+
+    bool turn() {
+        const std::string& text = value();
+        if (!parseTurn(text))
+            return fail("после --turn нужны углы X,Y в градусах, каждый от -" + maxTurn() + " до " +
+                        maxTurn() + ", не '" + text + "'");
+        options_.turn = text;
+        return true;
+    }
+
+    bool size() {
+        const std::string& text = value();
+        options_.size = parsePictureSize(text);
+        return options_.size.has_value() ||
+               fail("после --size нужно число пикселей от 1 до " +
+                    std::to_string(kMaxPictureSide) + ", не '" + text + "'");
+    }
+
+    static std::string maxTurn() { return std::to_string(static_cast<int>(kMaxTurnDegrees)); }
+
     bool copyShaders(const std::string& option) {
         if (args_.size() != 2) return fail("--copy-shaders принимает только папку");
-        return folder(option, options_.copyTo) && end(Action::copyShaders);
+        return nonEmptyValue(option, options_.copyTo) && end(Action::copyShaders);
     }
 
     const std::vector<std::string>& args_;
@@ -118,5 +177,9 @@ private:
 }  // namespace
 
 LaunchOptions readOptions(const std::vector<std::string>& args) { return Reader(args).read(); }
+
+bool preparesTheStart(const LaunchOptions& options) {
+    return options.output || options.keys || options.turn;
+}
 
 }  // namespace launch

@@ -1,7 +1,8 @@
 // Reading the launcher's command line: its own options (before the model), the model, and the
 // GLUT options it passes on to the program. Needs no GL context and does no input or output.
 //
-//   obj_viewer_shader [--no-fit] [--fit] [--up y|z] [--shaders DIR] [--] [MODEL|-] [GLUT ...]
+//   obj_viewer_shader [--no-fit] [--fit] [--up y|z] [--shaders DIR] [--output FILE.png
+//                     [--size N]] [--keys KEYS] [--turn X,Y] [--] [MODEL|-] [GLUT ...]
 //   obj_viewer_shader --copy-shaders DIR
 //   obj_viewer_shader -h|--help|--version
 #pragma once
@@ -36,6 +37,11 @@ struct LaunchOptions {
     std::string copyTo;               // --copy-shaders
     std::optional<std::string> model; // none: the launcher asks for one
     std::vector<std::string> glutArgs;  // in their order, each value after its option
+    // A prepared start (launch/handover.h), each in the form picture_request.h reads.
+    std::optional<std::string> output;  // --output: the picture's file, as typed
+    std::optional<std::string> keys;    // --keys: each one the key table binds
+    std::optional<std::string> turn;    // --turn "X,Y", as typed
+    std::optional<int> size;            // --size, only with --output
     std::string mistake;              // for Action::mistake, without the command's name
 };
 
@@ -44,7 +50,12 @@ struct LaunchOptions {
 // making the next argument the model, -h/--help and --version ending the reading at once, GLUT's
 // -display and -geometry taking the next argument as their value wherever they stand. An empty
 // value after --shaders or --copy-shaders is a mistake, as a missing one is; --copy-shaders must
-// be the only option. The first mistake found ends the reading.
+// be the only option. --keys, --turn and --size take the forms of picture_request.h; a key
+// that the program's key table binds to nothing is a mistake, as --size without --output is.
+// The last of a repeated option counts. The first mistake found ends the reading.
 LaunchOptions readOptions(const std::vector<std::string>& args);
+
+// Whether the options ask for a prepared start: keys, a turn or a picture.
+bool preparesTheStart(const LaunchOptions& options);
 
 }  // namespace launch

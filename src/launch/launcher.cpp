@@ -1,9 +1,11 @@
 // obj_viewer_shader, the installed command: reads its options, asks for a model when given
 // none, looks at the model, and replaces itself with the program, started in the shader folder
 // (it opens its shaders by bare name), with the library preloaded that feeds it an unpacked or
-// streamed model and fits the model as it is uploaded. The program keeps this process's id and
-// signals; nothing of the launcher's runs beside it. The program, the shaders and the library
-// are found relative to this file, so the installed tree can move.
+// streamed model, fits the model as it is uploaded, and presses keys, turns the model and
+// writes a picture once the first frame is shown. The program keeps this process's id and
+// signals; nothing of the launcher's runs beside it, but for a picture the private X server it
+// draws on, which ends with it. The program, the shaders and the library are found relative to
+// this file, so the installed tree can move.
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/mman.h>
@@ -30,6 +32,8 @@
 #include "launch/model_prompt.h"
 #include "launch/model_reader.h"
 #include "launch/model_source.h"
+#include "launch/picture_request.h"
+#include "launch/private_display.h"
 #include "launch/shader_copy.h"
 
 namespace {
@@ -40,6 +44,14 @@ constexpr int kFailureStatus = 1;
 // A larger pipe than the default 64 KiB wakes the program and the feed less often; the kernel
 // refuses more than /proc/sys/fs/pipe-max-size, and the default then stays.
 constexpr int kPipeBytes = 1 << 20;
+
+// What the program is started with besides its model.
+struct Start {
+    std::string here;     // the launcher's folder
+    LaunchOptions options;
+    std::optional<ModelPlace> picture;  // --output, placed from where the user stands
+    bool privateDisplay = false;        // a picture drawn on a private X server
+};
 
 void printLine(FILE* stream, const std::string& line) {
     std::fputs(line.c_str(), stream);
@@ -119,12 +131,24 @@ int copy(const std::string& here, const std::string& to) {
     return 0;
 }
 
-bool hasDisplay() {
+bool namesADisplay(const LaunchOptions& options) {
+    return std::find(options.glutArgs.begin(), options.glutArgs.end(), "-display") !=
+           options.glutArgs.end();
+}
+
+// A picture is taken on a private X server, so that no window shows on the user's screen,
+// unless GLUT's -display names a display to take it on.
+bool wantsPrivateDisplay(const LaunchOptions& options) {
+    return options.output && !namesADisplay(options);
+}
+
+// A display from the environment, or one that GLUT's -display names.
+bool hasDisplay(const LaunchOptions& options) {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
         const char* value = std::getenv(name);
         if (value && *value) return true;
     }
-    return false;
+    return namesADisplay(options);
 }
 
 std::string homeFolder() {
@@ -155,16 +179,54 @@ void enterShaderFolder(const std::string& chosen, const std::string& here) {
         refuseFailedCall("не удаётся перейти в папку шейдеров '" + fromWorkingDirectory(folder) + "'");
 }
 
+// Refuses, before anything starts, a picture that cannot be written where it is to go: a
+// folder that is not there or not writable, or a folder at its name. What the library finds
+// only as it writes (a full disk) it tells in the same words, naming the file as handed over.
+void checkPictureFolder(const ModelPlace& picture) {
+    const size_t slash = picture.path.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : slash == 0 ? "/" : picture.path.substr(0, slash);
+    struct stat st {};
+    int error = 0;
+    if (::stat(folder.c_str(), &st) != 0) error = errno;
+    else if (!S_ISDIR(st.st_mode)) error = ENOTDIR;
+    else if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) error = errno;
+    else if (::stat(picture.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) error = EISDIR;
+    if (error != 0) refuseWith(pictureFailureLine(picture.shown, std::strerror(error)));
+}
+
 // Lets `fd` pass into the program.
 void handOn(int fd) {
     if (::fcntl(fd, F_SETFD, 0) != 0) refuseFailedCall("не удаётся передать модель программе");
 }
 
+// Sets `variable` to `value`, or removes it when there is none, so that a value left in the
+// user's environment never reaches the library.
+void handOver(const char* variable, const std::optional<std::string>& value) {
+    if (value) ::setenv(variable, value->c_str(), 1);
+    else ::unsetenv(variable);
+}
+
+// The keys, the turn and the picture, in the forms picture_request.h reads.
+void handOverPreparedStart(const Start& start) {
+    const LaunchOptions& options = start.options;
+    std::optional<std::string> picture;
+    if (start.picture) {
+        if (start.picture->folderFd >= 0) handOn(start.picture->folderFd);
+        picture = start.picture->path;
+    }
+    handOver(kKeysVariable, options.keys);
+    handOver(kTurnVariable, options.turn);
+    handOver(kPictureVariable, picture);
+    handOver(kSizeVariable,
+             options.size ? std::optional<std::string>(std::to_string(*options.size)) : std::nullopt);
+}
+
 // Puts the library first in LD_PRELOAD through a descriptor, since the prefix may hold blanks
 // or colons, on which LD_PRELOAD splits; the user's own preloads follow and are given back to
 // the program by the library.
-void preloadLibrary(const std::string& here, const LaunchOptions& options, const Feed* feed) {
-    const std::string library = here + "/" + text::kToLibrary;
+void preloadLibrary(const Start& start, bool fit, const Feed* feed) {
+    const std::string library = start.here + "/" + text::kToLibrary;
     const int fd = ::open(library.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) refuseFailedCall("не удаётся открыть библиотеку '" + library + "'");
     handOn(fd);
@@ -176,20 +238,32 @@ void preloadLibrary(const std::string& here, const LaunchOptions& options, const
         ::unsetenv(kPreloadVariable);
     }
     ::setenv("LD_PRELOAD", preload.c_str(), 1);
-    const char up[] = {options.up, '\0'};
-    if (options.fit) ::setenv(kFitVariable, up, 1);
-    else ::unsetenv(kFitVariable);
-    if (feed) ::setenv(kFeedVariable, formatFeed(*feed).c_str(), 1);
-    else ::unsetenv(kFeedVariable);
+    handOver(kFitVariable, fit ? std::optional<std::string>(std::string(1, start.options.up))
+                               : std::nullopt);
+    handOver(kFeedVariable, feed ? std::optional<std::string>(formatFeed(*feed)) : std::nullopt);
+    handOverPreparedStart(start);
 }
 
-// Replaces the launcher with the program on `model`, the library preloaded when `preload`.
-[[noreturn]] void startProgram(const std::string& here, const LaunchOptions& options,
-                               const std::string& model, bool preload, const Feed* feed = nullptr) {
-    if (preload) preloadLibrary(here, options, feed);
-    const std::string program = here + "/" + text::kToProgram;
+// Starts the private X server and sends the program there; WAYLAND_DISPLAY goes, so that a
+// GLUT that could use it keeps to the private server too.
+void usePrivateDisplay() {
+    const PrivateDisplay display = startPrivateDisplay();
+    if (display.name.empty()) refuse(display.failure);
+    ::setenv("DISPLAY", display.name.c_str(), 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+}
+
+// Replaces the launcher with the program on `model`, its upload fitted when `fit`. The library
+// is preloaded when it has something to do: fit, feed, or prepare the start.
+[[noreturn]] void startProgram(const Start& start, const std::string& model, bool fit,
+                               const Feed* feed = nullptr) {
+    // The server first, so that it inherits none of what is handed to the library.
+    if (start.privateDisplay) usePrivateDisplay();
+    if (fit || feed || preparesTheStart(start.options)) preloadLibrary(start, fit, feed);
+    const std::string program = start.here + "/" + text::kToProgram;
     std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(model.c_str())};
-    for (const std::string& arg : options.glutArgs) argv.push_back(const_cast<char*>(arg.c_str()));
+    for (const std::string& arg : start.options.glutArgs)
+        argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     std::fflush(stdout);
     std::fflush(stderr);
@@ -211,60 +285,59 @@ int sealedCopy(const std::string& head) {
 
 // Starts the program on a pipe that the library's thread fills with the text of `source`,
 // after the bytes of `headFd` when not -1.
-[[noreturn]] void feedProgram(const std::string& here, const LaunchOptions& options, int source,
-                              int headFd, const std::string& shown, uint64_t limit) {
+[[noreturn]] void feedProgram(const Start& start, int source, int headFd, const std::string& shown,
+                              uint64_t limit) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) refuseFailedCall("не удаётся передать модель программе");
     ::fcntl(ends[1], F_SETPIPE_SZ, kPipeBytes);
     for (const int fd : {source, headFd, ends[0], ends[1]})
         if (fd >= 0) handOn(fd);
     const Feed feed{source, headFd, ends[1], limit, shown};
-    startProgram(here, options, "/dev/fd/" + std::to_string(ends[0]), true, &feed);
+    startProgram(start, "/dev/fd/" + std::to_string(ends[0]), start.options.fit, &feed);
 }
 
-[[noreturn]] void startOnFile(const std::string& here, const LaunchOptions& options,
-                              const ModelPlace& place, const OpenedModel& model, uint64_t limit) {
+[[noreturn]] void startOnFile(const Start& start, const ModelPlace& place, const OpenedModel& model,
+                              uint64_t limit) {
     const ModelKind outer = kindOf(model.head, model.size);
     if (outer.packing == Packing::none) {
         if (!outer.foreign.empty()) refuseWith(notObjLine(place.shown, outer.foreign));
         const uint64_t size = static_cast<uint64_t>(model.size);
         if (size > limit) refuseWith(overLimitLine(place.shown, size, limit));
-        if (place.folderFd < 0) startProgram(here, options, place.path, options.fit);
+        if (place.folderFd < 0) startProgram(start, place.path, start.options.fit);
         handOn(model.fd);
-        startProgram(here, options, "/dev/fd/" + std::to_string(model.fd), options.fit);
+        startProgram(start, "/dev/fd/" + std::to_string(model.fd), start.options.fit);
     }
     ModelReader reader(model.fd, model.head);
     ModelKind inner;
     if (!reader.peek(inner, model.size)) refuseWith(readFailureLine(place.shown, reader.failure()));
     if (!inner.foreign.empty()) refuseWith(notObjLine(place.shown, inner.foreign));
     if (::lseek(model.fd, 0, SEEK_SET) != 0) refuseFailedCall("не удаётся передать модель программе");
-    feedProgram(here, options, model.fd, -1, place.shown, limit);
+    feedProgram(start, model.fd, -1, place.shown, limit);
 }
 
 // A stream is read once: only its raw head is looked at here, and the library's thread looks
 // inside a compressed one as it unpacks it.
-[[noreturn]] void startOnStream(const std::string& here, const LaunchOptions& options,
-                                const ModelPlace& place, const OpenedModel& model, uint64_t limit) {
+[[noreturn]] void startOnStream(const Start& start, const ModelPlace& place, const OpenedModel& model,
+                                uint64_t limit) {
     const bool ended = model.head.size() < kSniffBytes;
     const ModelKind kind = kindOf(model.head, ended ? static_cast<long long>(model.head.size()) : -1);
     if (kind.packing == Packing::none && !kind.foreign.empty())
         refuseWith(notObjLine(place.shown, kind.foreign));
     const int headFd = model.head.empty() ? -1 : sealedCopy(model.head);
-    feedProgram(here, options, model.fd, headFd, place.shown, limit);
+    feedProgram(start, model.fd, headFd, place.shown, limit);
 }
 
-[[noreturn]] void startOn(const std::string& here, const LaunchOptions& options,
-                          const ModelPlace& place) {
+[[noreturn]] void startOn(const Start& start, const ModelPlace& place) {
     const OpenedModel model = openModel(place);
     if (model.shape == ModelShape::unopened) {
         if (place.folderFd >= 0) handOn(place.folderFd);
-        startProgram(here, options, place.path, false);
+        startProgram(start, place.path, false);
     }
     if (model.readError != 0)
         refuseWith(readFailureLine(place.shown, {ReadFault::readError, Packing::none, model.readError}));
     const uint64_t limit = modelLimitHere();
-    if (model.shape == ModelShape::regular) startOnFile(here, options, place, model, limit);
-    startOnStream(here, options, place, model, limit);
+    if (model.shape == ModelShape::regular) startOnFile(start, place, model, limit);
+    startOnStream(start, place, model, limit);
 }
 
 }  // namespace
@@ -280,10 +353,15 @@ int main(int argc, char** argv) {
         case Action::copyShaders: return copy(here, options.copyTo);
         case Action::run: break;
     }
-    if (!hasDisplay())
+    Start start{here, options, std::nullopt, wantsPrivateDisplay(options)};
+    if (!start.privateDisplay && !hasDisplay(options))
         refuse("нет дисплея (не заданы DISPLAY и WAYLAND_DISPLAY): окно открыть негде");
+    if (options.output) {
+        start.picture = placeFile(*options.output);
+        checkPictureFolder(*start.picture);
+    }
     const ModelPlace place =
         options.model ? placeModel(*options.model, true) : placeModel(askForModel(), false);
     enterShaderFolder(options.shaderDir, here);
-    startOn(here, options, place);
+    startOn(start, place);
 }

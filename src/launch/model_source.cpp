@@ -68,6 +68,8 @@ ModelPlace placeModel(const std::string& typed, bool dashIsStandardInput) {
     return place;
 }
 
+ModelPlace placeFile(const std::string& typed) { return placeModel(typed, false); }
+
 std::string readUpTo(int fd, size_t limit, int& error) {
     std::string bytes(limit, '\0');
     size_t done = 0;

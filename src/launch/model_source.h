@@ -28,6 +28,9 @@ std::string fromWorkingDirectory(const std::string& typed);
 // the folder, and only when the absolute path would not fit.
 ModelPlace placeModel(const std::string& typed, bool dashIsStandardInput);
 
+// Places a file to be written (the picture) in the same way: "-" is a file of that name.
+ModelPlace placeFile(const std::string& typed);
+
 enum class ModelShape {
     unopened,  // missing, unreadable, a directory, a socket: the program says so in its words
     regular,   // a regular file: its size is known

@@ -110,6 +110,75 @@ INSTANTIATE_TEST_SUITE_P(
              kCopyShadersTakesOnlyAFolder}),
     [](const ::testing::TestParamInfo<Case>& c) { return std::string(c.param.name); });
 
+// A prepared start: --output, --keys, --turn and --size in the forms the library reads, the
+// keys those the program's key table binds, --size only beside --output, all before the model.
+struct PreparedCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string mistake = "";  // empty: read as below
+    std::optional<std::string> output = std::nullopt;
+    std::optional<std::string> keys = std::nullopt;
+    std::optional<std::string> turn = std::nullopt;
+    std::optional<int> size = std::nullopt;
+};
+
+void PrintTo(const PreparedCase& c, std::ostream* os) { *os << c.name; }
+
+class PreparedStartReading : public ::testing::TestWithParam<PreparedCase> {};
+
+TEST_P(PreparedStartReading, takesTheValuesTheLibraryReadsOrTellsTheMistake) {
+    const PreparedCase& c = GetParam();
+    const LaunchOptions o = readOptions(c.args);
+    EXPECT_EQ(o.mistake, c.mistake);
+    EXPECT_EQ(o.action, c.mistake.empty() ? Action::run : Action::mistake);
+    if (!c.mistake.empty()) return;
+    EXPECT_EQ(o.output, c.output);
+    EXPECT_EQ(o.keys, c.keys);
+    EXPECT_EQ(o.turn, c.turn);
+    EXPECT_EQ(o.size, c.size);
+    EXPECT_EQ(o.model, std::optional<std::string>("m.obj"));
+    EXPECT_EQ(launch::preparesTheStart(o), c.output || c.keys || c.turn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PreparedStartReading,
+    ::testing::Values(
+        PreparedCase{"noneAsked", {"m.obj"}},
+        PreparedCase{"thumbnailerOrder", {"--size", "256", "--output", "t.png", "m.obj"}, "", "t.png",
+                     std::nullopt, std::nullopt, 256},
+        PreparedCase{"everyBoundKind",
+                     {"--output", "p.png", "--keys", "2wWhHeEiIpP5", "--turn", "-30.5,+12", "m.obj"}, "",
+                     "p.png", "2wWhHeEiIpP5", "-30.5,+12"},
+        PreparedCase{"keysAndTurnWithoutAPicture", {"--keys", "3", "--turn", "0,30", "m.obj"}, "",
+                     std::nullopt, "3", "0,30"},
+        PreparedCase{"noKeysAtAll", {"--keys", "", "m.obj"}, "", std::nullopt, ""},
+        PreparedCase{"lastOfARepeatedOptionCounts",
+                     {"--output", "a.png", "--output", "b.png", "--size", "9", "--size", "4096", "m.obj"},
+                     "", "b.png", std::nullopt, std::nullopt, 4096},
+        PreparedCase{"turnValueMayLookLikeAnOption", {"--turn", "-1,-2", "m.obj"}, "", std::nullopt,
+                     std::nullopt, "-1,-2"},
+        PreparedCase{"unboundLetter", {"--keys", "2x", "m.obj"}, unboundKey('x')},
+        PreparedCase{"digitPastTheCatalogue", {"--keys", "6", "m.obj"}, unboundKey('6')},
+        PreparedCase{"zeroIsNoProgram", {"--keys", "0", "m.obj"}, unboundKey('0')},
+        PreparedCase{"escapeWouldQuit", {"--keys", "2\x1b", "m.obj"}, keysNotInForm("2\x1b")},
+        PreparedCase{"blankInKeys", {"--keys", "2 W", "m.obj"}, keysNotInForm("2 W")},
+        PreparedCase{"keysPastAscii", {"--keys", "ш", "m.obj"}, keysNotInForm("ш")},
+        PreparedCase{"turnOfOneNumber", {"--turn", "30", "m.obj"}, turnNotInForm("30")},
+        PreparedCase{"turnWithAnExponent", {"--turn", "1e2,0", "m.obj"}, turnNotInForm("1e2,0")},
+        PreparedCase{"turnPastTenTurns", {"--turn", "3600.5,0", "m.obj"}, turnNotInForm("3600.5,0")},
+        PreparedCase{"sizeWithoutOutput", {"--size", "256", "m.obj"}, kSizeOnlyWithOutput},
+        PreparedCase{"sizeZero", {"--output", "p.png", "--size", "0", "m.obj"}, sizeNotInForm("0")},
+        PreparedCase{"sizeWithAUnit", {"--output", "p.png", "--size", "256px", "m.obj"},
+                     sizeNotInForm("256px")},
+        PreparedCase{"sizePastTheLargest", {"--output", "p.png", "--size", "4097", "m.obj"},
+                     sizeNotInForm("4097")},
+        PreparedCase{"outputWithoutValue", {"m.obj", "--output"}, optionAfterTheModel("--output")},
+        PreparedCase{"outputEmpty", {"--output", "", "m.obj"}, valueMissing("--output")},
+        PreparedCase{"outputLast", {"--output"}, valueMissing("--output")},
+        PreparedCase{"keysAfterTheModel", {"m.obj", "--keys", "2"}, optionAfterTheModel("--keys")},
+        PreparedCase{"turnAfterTheModel", {"m.obj", "--turn", "1,2"}, optionAfterTheModel("--turn")}),
+    [](const ::testing::TestParamInfo<PreparedCase>& c) { return std::string(c.param.name); });
+
 // The usage line is the one the tests of the installed command expect after every mistake.
 TEST(LauncherUsageLine, isTheOneTheInstalledCommandIsExpectedToPrint) {
     EXPECT_EQ(std::string(launch::kUsageLine) + "\n", kUsageLine);

@@ -1,8 +1,9 @@
 // The installed command's own options: fitting by default, --no-fit and --up, the prompt it asks
 // itself, the kinds of input it takes or refuses, damaged and oversized models, a folder longer
 // than PATH_MAX, GLUT's options, one's own shaders, --help, --version, "--", mistakes and a
-// missing display; and that it leaves no process of its own and hands the program nothing but
-// what it needs. Run from an installed tree, as a user would.
+// missing display; and that it leaves no process of its own (nor, for a picture taken without
+// a display, of its private X server) and hands the program nothing but what it needs. Run
+// from an installed tree, as a user would.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -170,7 +172,14 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"copyShadersWithAnEmptyFolder", {"--copy-shaders", ""},
                 console::launcher::valueMissing("--copy-shaders")},
         Mistake{"copyShadersWithAModel", {"--copy-shaders", "mine", "a.obj"},
-                console::launcher::kCopyShadersTakesOnlyAFolder}));
+                console::launcher::kCopyShadersTakesOnlyAFolder},
+        Mistake{"keyTheProgramDoesNotBind", {"--output", "p.png", "--keys", "2q", "a.obj"},
+                console::launcher::unboundKey('q')},
+        Mistake{"turnOfOneAngle", {"--output", "p.png", "--turn", "30", "a.obj"},
+                console::launcher::turnNotInForm("30")},
+        Mistake{"sizeWithoutOutput", {"--size", "256", "a.obj"}, console::launcher::kSizeOnlyWithOutput},
+        Mistake{"sizeZero", {"--output", "p.png", "--size", "0", "a.obj"},
+                console::launcher::sizeNotInForm("0")}));
 
 // Without a display the launcher explains and stops before the program starts or asks anything.
 TEST_F(Launcher, noDisplayIsOneLineAndExitCodeOne) {
@@ -818,6 +827,85 @@ TEST_F(Launcher, leavesNoProcessBesideOrAfterTheProgramWhileItUnpacks) {
     EXPECT_TRUE(waitUntil([&] { return described(inSession).empty(); }, Milliseconds(1000)))
         << described(inSession);
     EXPECT_EQ(viewer.out().find(console::kModelLoaded), std::string::npos);
+}
+
+// What is left of the session `sid` once its leader, the program, has ended: processes that
+// run, and zombies of anyone but init. A child of the program that ends after it is handed to
+// init, which reaps it in its own time (here about once a second).
+std::string leftOfSession(const std::string& sid) {
+    return described([&](const ProcessEntry& p) {
+        return p.session == sid && !(p.state == 'Z' && p.parent == "1");
+    });
+}
+
+// A picture needs no display and never uses the user's: with DISPLAY unset, or naming a display
+// that is not there beside a WAYLAND_DISPLAY, the program draws on the private server the
+// launcher starts, and once it has written the picture nothing of its session is left. While
+// it reads a model that unpacks to gigabytes, its one child is that server, running (no
+// zombie), and its DISPLAY the server's; ended by SIGTERM, it leaves no process and no picture,
+// and the server has removed its socket, as it does when it ends by SIGTERM.
+TEST_F(Launcher, pictureWithoutADisplayLeavesNoProcessBesideOrAfterTheProgram) {
+    TempDir home;
+    home.write("cube.obj", console::kCube);
+    writeGzipBomb(home, "bomb.obj.gz", 4096);
+    const std::vector<std::string> noDisplay = {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"};
+    const std::vector<std::string> notThere = {"env", "DISPLAY=:65000", "WAYLAND_DISPLAY=no-such-wayland"};
+    const auto started = [&](const std::vector<std::string>& env, const std::string& model) {
+        ProcessOptions options;
+        options.args = env;
+        options.args.insert(options.args.end(), {"setsid", launcher(), "--output", "p.png", model});
+        options.workDir = home.path();
+        options.stdinText = "";
+        return std::make_unique<ChildProcess>(options);
+    };
+    for (const auto& env : {noDisplay, notThere}) {
+        SCOPED_TRACE(env[1]);
+        home.remove("p.png");
+        const auto viewer = started(env, "cube.obj");
+        const std::string pid = std::to_string(viewer->pid());
+        EXPECT_EQ(viewer->wait(kViewerTimeout), 0) << viewer->err();
+        EXPECT_TRUE(readFile(home.file("p.png")));
+        EXPECT_TRUE(waitUntil([&] { return leftOfSession(pid).empty(); }, Milliseconds(1000)))
+            << leftOfSession(pid);
+    }
+
+    home.remove("p.png");
+    const auto viewer = started(notThere, "bomb.obj.gz");
+    const std::string pid = std::to_string(viewer->pid());
+    ASSERT_TRUE(waitUntil([&] { return bytesReadBy(pid) > 64 * kMiB; }, kViewerTimeout)) << viewer->err();
+    std::vector<std::string> children;
+    std::string server;
+    for (const ProcessEntry& p : processes()) {
+        if (p.parent != pid) continue;
+        char exe[PATH_MAX] = {};
+        const ssize_t n = ::readlink(("/proc/" + p.pid + "/exe").c_str(), exe, sizeof exe - 1);
+        const std::string name = n > 0 ? std::string(exe, static_cast<size_t>(n)) : "?";
+        children.push_back(name.substr(name.rfind('/') + 1) + " (" + std::string(1, p.state) + ")");
+        server = p.pid;
+    }
+    ASSERT_EQ(children.size(), 1u) << ::testing::PrintToString(children);
+    EXPECT_EQ(children[0].rfind("Xvfb (", 0), 0u) << children[0];
+    EXPECT_EQ(children[0].find("(Z)"), std::string::npos) << children[0];
+    // The server gets nothing that is handed to the library, the library least of all.
+    EXPECT_EQ(readFile("/proc/" + server + "/maps").value_or("").find("libobj_viewer_launch"), std::string::npos);
+    EXPECT_EQ(readFile("/proc/" + server + "/environ").value_or("").find("OBJ_VIEWER_LAUNCH"), std::string::npos);
+    const std::string environ = readFile("/proc/" + pid + "/environ").value_or("");
+    const std::string entry = std::string(1, '\0') + "DISPLAY=:";
+    const size_t display = environ.find(entry);
+    ASSERT_NE(display, std::string::npos);
+    const size_t from = display + entry.size();
+    const std::string number = environ.substr(from, environ.find('\0', from) - from);
+    EXPECT_NE(number, "65000");
+    EXPECT_EQ(environ.find("WAYLAND_DISPLAY="), std::string::npos);
+    const std::string socket = "/tmp/.X11-unix/X" + number;
+    EXPECT_EQ(::access(socket.c_str(), F_OK), 0) << socket;
+    viewer->kill(SIGTERM);
+    EXPECT_EQ(viewer->wait(kViewerTimeout), 128 + SIGTERM);
+    EXPECT_TRUE(waitUntil([&] { return leftOfSession(pid).empty(); }, Milliseconds(1000)))
+        << leftOfSession(pid);
+    EXPECT_TRUE(waitUntil([&] { return ::access(socket.c_str(), F_OK) != 0; }, Milliseconds(1000)))
+        << socket << " is left";
+    EXPECT_FALSE(readFile(home.file("p.png")));
 }
 
 // The address space the next tests give the launcher, and so the program: the bound on a model

@@ -50,7 +50,8 @@ protected:
     void SetUp() override {
         if (!findProgram("bash")) GTEST_SKIP() << "bash is not installed";
         for (const char* file : {"model.obj", "PART.OBJ", "scan.obj.gz", "Mesh.OBJ.XZ", "tank.obj.zst",
-                                 "ROCK.Obj.Gz", "notes.txt", "scan.gz", "scan.obj.bz2", "obj.zst"}) {
+                                 "ROCK.Obj.Gz", "notes.txt", "scan.gz", "scan.obj.bz2", "obj.zst",
+                                 "picture.png", "SHOT.PNG", "png"}) {
             dir_.write(file, "v 0 0 0\n");
         }
         for (const std::string& folder : kFolders) ::mkdir(dir_.file(folder).c_str(), 0755);
@@ -93,6 +94,24 @@ TEST_F(BashCompletion, viewerOffersItsOptionsAxesModelsAndFolders) {
         {"obj_viewer_shader", {"model.obj", "-i"}, {"-iconic", "-indirect"}},
         {"obj_viewer_shader", {"model.obj", "-geometry", ""}, {}},
         {"obj_viewer_shader", {"--", "-"}, {}},
+        {"obj_viewer_shader", {"-display", ":0", ""}, kViewerModels},
+    });
+}
+
+TEST_F(BashCompletion, viewerOffersPicturesAfterOutputAndNothingForKeysTurnOrSize) {
+    check({
+        {"obj_viewer_shader", {"--ou"}, {"--output"}},
+        {"obj_viewer_shader", {"--t"}, {"--turn"}},
+        {"obj_viewer_shader", {"--k"}, {"--keys"}},
+        {"obj_viewer_shader", {"--si"}, {"--size"}},
+        {"obj_viewer_shader", {"--output", ""}, {"picture.png", "SHOT.PNG", "models", "more shaders"}},
+        {"obj_viewer_shader", {"--output", "p"}, {"picture.png"}},
+        {"obj_viewer_shader", {"--keys", ""}, {}},
+        {"obj_viewer_shader", {"--turn", ""}, {}},
+        {"obj_viewer_shader", {"--output", "t.png", "--size", ""}, {}},
+        {"obj_viewer_shader",
+         {"--size", "64", "--output", "t.png", "--keys", "2W", "--turn", "-1,2", ""},
+         kViewerModels},
     });
 }
 

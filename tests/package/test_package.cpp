@@ -200,6 +200,13 @@ TEST_F(DebianPackage, dependsOnThePackageOfEveryLibraryItsProgramsLink) {
     EXPECT_GE(libraries, 3);  // at least GL, GLEW and freeglut
 }
 
+// What the package works better with: bash-completion loads its completion, and Xvfb draws
+// the pictures of --output and the thumbnailer without a display.
+TEST_F(DebianPackage, recommendsBashCompletionAndTheVirtualXServerOfItsPictures) {
+    EXPECT_EQ(dependencyNames(controlField("Recommends")),
+              (std::set<std::string>{"bash-completion", "xvfb"}));
+}
+
 TEST_F(DebianPackage, tarballHoldsTheSameTree) {
     const CommandResult tar = runCommand({"tar", "-tzvf", tarballPath()});
     ASSERT_EQ(tar.exitCode, 0) << tar.err;

@@ -1,5 +1,6 @@
-// scripts/run.sh without a display: it runs the viewer on a virtual X server, saves the whole
-// window and ends it, and every wait ends with a message that names what did not happen.
+// scripts/run.sh without a display: it takes the build's launcher's picture of the whole window,
+// drawn on a private virtual X server, and a picture that does not come ends with a message
+// that names what did not happen.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -56,30 +57,38 @@ TEST(RunScript, saysWhenTheModelIsOutOfViewAndFitsByDefault) {
     EXPECT_GT(std::stoi(picture.out), 1) << picture.out;
 }
 
-// The viewer opens its window before it reads the model, so the window may show for a moment.
+// A model that cannot be read is the viewer's to report, in its own words.
 TEST(RunScript, namesTheExitStatusAndLastLinesOfAViewerThatEndsAtStartUp) {
     const CommandResult r = runScript({"missing.obj"});
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
-    EXPECT_NE(r.err.find("run.sh: the viewer exited with status 1 before "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("run.sh: the viewer exited with status 1 before it took its picture"),
+              std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find("; its last lines:\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("missing.obj" + console::kNotFoundEnd), std::string::npos) << r.err;
 }
 
-TEST(RunScript, givesUpOnAWindowThatNeverAppears) {
+// A virtual X server that never answers holds the picture up: the script's own limit ends
+// the wait, before the launcher's longer one.
+TEST(RunScript, givesUpOnAPictureThatDoesNotComeWithinTheTimeout) {
     FakePath path;
-    path.fake("xdotool", "[ \"$1\" = search ] && exit 1; exec /usr/bin/xdotool \"$@\"");
-    const CommandResult r = runScript({"--timeout", "5"}, path.path());
+    path.fake("Xvfb", "exec sleep 600");
+    const CommandResult r = runScript({"--timeout", "2"}, path.path());
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
-    EXPECT_NE(r.err.find("run.sh: the viewer's window did not appear within 5 s"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("run.sh: the viewer took no picture within 2 s"), std::string::npos) << r.err;
 }
 
+// The launcher says why its virtual X server did not start, in the server's own words, and
+// the script shows that line.
 TEST(RunScript, reportsAVirtualXServerThatCannotStart) {
     FakePath path;
     path.fake("Xvfb", "echo 'Fatal server error: no screens found' >&2; exit 1");
     const CommandResult r = runScript({}, path.path());
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
-    EXPECT_NE(r.err.find("run.sh: the virtual X server (Xvfb) did not start: Fatal server error: no screens found"),
+    EXPECT_NE(r.err.find("run.sh: the viewer exited with status 1 before it took its picture"),
               std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(console::launcher::xvfbDidNotStart("no screens found")), std::string::npos)
         << r.err;
 }
 

@@ -16,12 +16,6 @@ namespace fs = std::filesystem;
 
 const fs::path kRoot = SOURCE_DIR;
 
-const std::set<std::string> kNotChecked = {
-    "scripts/obj_viewer_shader.in",
-    "scripts/run.sh",
-    "scripts/gallery.sh",
-};
-
 // A shell script: a .sh file (sourced ones carry a shellcheck shell= directive instead of a #!
 // line), or any file whose #! line runs sh or bash.
 bool isShellScript(const fs::path& path) {
@@ -56,7 +50,6 @@ TEST(ShellScripts, passShellcheckAtLevelWarning) {
     const std::vector<std::string> scripts = shellScripts();
     std::set<std::string> checked;
     for (const std::string& script : scripts) {
-        if (kNotChecked.count(script)) continue;
         SCOPED_TRACE(script);
         const CommandResult r =
             runCommand({"shellcheck", "-S", "warning", "-f", "gcc", (kRoot / script).string()});

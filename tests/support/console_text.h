@@ -152,7 +152,8 @@ inline const std::string kUsage = "Использование: " + kSynopsis + "
 // The launcher's own lines: its usage and help, and what it tells before the program runs.
 namespace launcher {
 inline const std::string kUsageLine =
-    "Использование: obj_viewer_shader [--no-fit] [--up y|z] [--shaders ПАПКА] [--] "
+    "Использование: obj_viewer_shader [--no-fit] [--up y|z] [--shaders ПАПКА] "
+    "[--output ФАЙЛ.png [--size N]] [--keys КЛАВИШИ] [--turn X,Y] [--] "
     "[МОДЕЛЬ.obj|МОДЕЛЬ.obj.gz|-] [параметры GLUT ...]\n";
 inline std::string shaderFolderLine(const std::string& folder) {
     return "Шейдеры читаются из папки " + folder + "\n";
@@ -166,6 +167,20 @@ inline std::string optionAfterTheModel(const std::string& option) {
 }
 inline std::string valueMissing(const std::string& option) { return "после " + option + " нужно значение"; }
 inline const std::string kCopyShadersTakesOnlyAFolder = "--copy-shaders принимает только папку";
+inline std::string keysNotInForm(const std::string& keys) {
+    return "после --keys нужны клавиши: печатные знаки ASCII без пробелов, не '" + keys + "'";
+}
+inline std::string unboundKey(char key) {
+    return "клавиша '" + std::string(1, key) + "' в --keys ничего не делает в программе";
+}
+inline std::string turnNotInForm(const std::string& turn) {
+    return "после --turn нужны углы X,Y в градусах, каждый от -3600 до 3600, не '" + turn + "'";
+}
+inline std::string sizeNotInForm(const std::string& size) {
+    return "после --size нужно число пикселей от 1 до 4096, не '" + size + "'";
+}
+inline const std::string kSizeOnlyWithOutput =
+    "--size задаёт размер картинки и ставится только с --output";
 
 inline const std::string kNoDisplay =
     "obj_viewer_shader: нет дисплея (не заданы DISPLAY и WAYLAND_DISPLAY): окно открыть негде\n";
@@ -218,6 +233,14 @@ inline std::string modelOverLimit(const std::string& file, unsigned long long by
 // The picture `file` that cannot be written, and the system's `reason`.
 inline std::string pictureNotWritten(const std::string& file, const std::string& reason) {
     return "obj_viewer_shader: '" + file + "': не удаётся записать картинку: " + reason + "\n";
+}
+
+// A picture without a display needs Xvfb, which is not installed; or Xvfb did not start.
+inline const std::string kNoXvfb =
+    "obj_viewer_shader: нет программы Xvfb: картинку без окна на экране снимает виртуальный "
+    "X-сервер, установите пакет xvfb\n";
+inline std::string xvfbDidNotStart(const std::string& why) {
+    return "obj_viewer_shader: виртуальный X-сервер Xvfb не запустился: " + why + "\n";
 }
 
 // A value handed to the preloaded library that is not in its form.
