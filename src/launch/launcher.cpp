@@ -8,7 +8,6 @@
 // this file, so the installed tree can move.
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +25,7 @@
 #include "launch/handover.h"
 #include "launch/launch_messages.h"
 #include "launch/launch_options.h"
+#include "launch/launcher_exit.h"
 #include "launch/launcher_text.h"
 #include "launch/model_kind.h"
 #include "launch/model_limit.h"
@@ -34,51 +34,12 @@
 #include "launch/model_source.h"
 #include "launch/picture_request.h"
 #include "launch/private_display.h"
+#include "launch/program_start.h"
 #include "launch/shader_copy.h"
 
 namespace {
 
 using namespace launch;
-
-constexpr int kFailureStatus = 1;
-// A larger pipe than the default 64 KiB wakes the program and the feed less often; the kernel
-// refuses more than /proc/sys/fs/pipe-max-size, and the default then stays.
-constexpr int kPipeBytes = 1 << 20;
-
-// What the program is started with besides its model.
-struct Start {
-    std::string here;     // the launcher's folder
-    LaunchOptions options;
-    std::optional<ModelPlace> picture;  // --output, placed from where the user stands
-    bool privateDisplay = false;        // a picture drawn on a private X server
-};
-
-void printLine(FILE* stream, const std::string& line) {
-    std::fputs(line.c_str(), stream);
-    std::fputc('\n', stream);
-}
-
-// A line of launch_messages.h (the command's name in it already), and exit code 1.
-[[noreturn]] void refuseWith(const std::string& line) {
-    printLine(stderr, line);
-    std::exit(kFailureStatus);
-}
-
-// One line after the command's name, and exit code 1.
-[[noreturn]] void refuse(const std::string& what) {
-    refuseWith(std::string(kCommandName) + ": " + what);
-}
-
-// The same, for a call that failed: the system's reason follows.
-[[noreturn]] void refuseFailedCall(const std::string& what) {
-    refuse(what + ": " + std::strerror(errno));
-}
-
-[[noreturn]] void mistake(const std::string& what) {
-    printLine(stderr, std::string(kCommandName) + ": " + what);
-    printLine(stderr, kUsageLine);
-    std::exit(kMistakeStatus);
-}
 
 // The folder that holds the launcher, links resolved.
 std::string ownFolder(const char* argv0) {
@@ -193,107 +154,6 @@ void checkPictureFolder(const ModelPlace& picture) {
     else if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) error = errno;
     else if (::stat(picture.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) error = EISDIR;
     if (error != 0) refuseWith(pictureFailureLine(picture.shown, std::strerror(error)));
-}
-
-// Lets `fd` pass into the program.
-void handOn(int fd) {
-    if (::fcntl(fd, F_SETFD, 0) != 0) refuseFailedCall("не удаётся передать модель программе");
-}
-
-// Sets `variable` to `value`, or removes it when there is none, so that a value left in the
-// user's environment never reaches the library.
-void handOver(const char* variable, const std::optional<std::string>& value) {
-    if (value) ::setenv(variable, value->c_str(), 1);
-    else ::unsetenv(variable);
-}
-
-// The keys, the turn and the picture, in the forms picture_request.h reads.
-void handOverPreparedStart(const Start& start) {
-    const LaunchOptions& options = start.options;
-    std::optional<std::string> picture;
-    if (start.picture) {
-        if (start.picture->folderFd >= 0) handOn(start.picture->folderFd);
-        picture = start.picture->path;
-    }
-    handOver(kKeysVariable, options.keys);
-    handOver(kTurnVariable, options.turn);
-    handOver(kPictureVariable, picture);
-    handOver(kSizeVariable,
-             options.size ? std::optional<std::string>(std::to_string(*options.size)) : std::nullopt);
-}
-
-// Puts the library first in LD_PRELOAD through a descriptor, since the prefix may hold blanks
-// or colons, on which LD_PRELOAD splits; the user's own preloads follow and are given back to
-// the program by the library.
-void preloadLibrary(const Start& start, bool fit, const Feed* feed) {
-    const std::string library = start.here + "/" + text::kToLibrary;
-    const int fd = ::open(library.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) refuseFailedCall("не удаётся открыть библиотеку '" + library + "'");
-    handOn(fd);
-    std::string preload = "/proc/self/fd/" + std::to_string(fd);
-    if (const char* user = std::getenv("LD_PRELOAD")) {
-        ::setenv(kPreloadVariable, user, 1);
-        if (*user) preload += std::string(":") + user;
-    } else {
-        ::unsetenv(kPreloadVariable);
-    }
-    ::setenv("LD_PRELOAD", preload.c_str(), 1);
-    handOver(kFitVariable, fit ? std::optional<std::string>(std::string(1, start.options.up))
-                               : std::nullopt);
-    handOver(kFeedVariable, feed ? std::optional<std::string>(formatFeed(*feed)) : std::nullopt);
-    handOverPreparedStart(start);
-}
-
-// Starts the private X server and sends the program there; WAYLAND_DISPLAY goes, so that a
-// GLUT that could use it keeps to the private server too.
-void usePrivateDisplay() {
-    const PrivateDisplay display = startPrivateDisplay();
-    if (display.name.empty()) refuse(display.failure);
-    ::setenv("DISPLAY", display.name.c_str(), 1);
-    ::unsetenv("WAYLAND_DISPLAY");
-}
-
-// Replaces the launcher with the program on `model`, its upload fitted when `fit`. The library
-// is preloaded when it has something to do: fit, feed, or prepare the start.
-[[noreturn]] void startProgram(const Start& start, const std::string& model, bool fit,
-                               const Feed* feed = nullptr) {
-    // The server first, so that it inherits none of what is handed to the library.
-    if (start.privateDisplay) usePrivateDisplay();
-    if (fit || feed || preparesTheStart(start.options)) preloadLibrary(start, fit, feed);
-    const std::string program = start.here + "/" + text::kToProgram;
-    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(model.c_str())};
-    for (const std::string& arg : start.options.glutArgs)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    std::fflush(stdout);
-    std::fflush(stderr);
-    ::execv(program.c_str(), argv.data());
-    refuseFailedCall("не удаётся запустить '" + program + "'");
-}
-
-// The head of a stream, read already, in a sealed memory file for the library to send first.
-int sealedCopy(const std::string& head) {
-    const int fd = ::memfd_create("obj_viewer_shader model head", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    const bool ok = fd >= 0 &&
-                    ::write(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size()) &&
-                    ::fcntl(fd, F_ADD_SEALS,
-                            F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0 &&
-                    ::lseek(fd, 0, SEEK_SET) == 0;
-    if (!ok) refuseFailedCall("не удаётся передать модель программе");
-    return fd;
-}
-
-// Starts the program on a pipe that the library's thread fills with the text of `source`,
-// after the bytes of `headFd` when not -1.
-[[noreturn]] void feedProgram(const Start& start, int source, int headFd, const std::string& shown,
-                              uint64_t limit) {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) refuseFailedCall("не удаётся передать модель программе");
-    ::fcntl(ends[1], F_SETPIPE_SZ, kPipeBytes);
-    for (const int fd : {source, headFd, ends[0], ends[1]})
-        if (fd >= 0) handOn(fd);
-    const Feed feed{source, headFd, ends[1], limit, shown};
-    startProgram(start, "/dev/fd/" + std::to_string(ends[0]), start.options.fit, &feed);
 }
 
 [[noreturn]] void startOnFile(const Start& start, const ModelPlace& place, const OpenedModel& model,
