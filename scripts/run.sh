@@ -57,7 +57,8 @@ groups=(build)
 [[ -n "${DISPLAY:-}" ]] || groups+=(run)
 "$root/scripts/install-deps.sh" "${groups[@]}"
 echo "Building the viewer in $build_dir"
-"$root/scripts/build.sh" "$target"
+# Only what showing the model needs: the program, the launcher and its library, not the tests.
+"$root/scripts/build.sh" "$target" --target launcher_build_tree
 launcher="$build_dir/launcher/obj_viewer_shader"
 
 if [[ -n "${DISPLAY:-}" ]]; then
