@@ -916,6 +916,18 @@ uint64_t limitUnderTheAddressLimit() {
     return launch::modelLimit(launch::memAvailableIn(readFile("/proc/meminfo").value_or("")), kAddressLimit);
 }
 
+// `launcher` on `model` in `home`, on the X server `x`, under that address-space limit.
+ProcessOptions underTheAddressLimit(const std::string& launcher, const XServer& x,
+                                    const TempDir& home, const std::string& model) {
+    ProcessOptions options;
+    options.args = {launcher, model};
+    options.workDir = home.path();
+    options.env = x.env();
+    options.stdinText = "";
+    options.limits = {{RLIMIT_AS, kAddressLimit}};
+    return options;
+}
+
 // A plain model larger than this machine can load is refused from its size before the program
 // starts. It is sparse: its first 4 KiB are OBJ text, and its size is all that is read of it.
 TEST_F(Launcher, plainModelPastTheLimitIsRefusedFromItsSize) {
@@ -930,13 +942,7 @@ TEST_F(Launcher, plainModelPastTheLimitIsRefusedFromItsSize) {
     home.write("big.obj", head);
     const uint64_t size = 1024 * kMiB;
     ASSERT_EQ(::truncate(home.file("big.obj").c_str(), static_cast<off_t>(size)), 0);
-    ProcessOptions options;
-    options.args = {launcher(), "big.obj"};
-    options.workDir = home.path();
-    options.env = x.env();
-    options.stdinText = "";
-    options.limits = {{RLIMIT_AS, kAddressLimit}};
-    ChildProcess viewer(options);
+    ChildProcess viewer(underTheAddressLimit(launcher(), x, home, "big.obj"));
     EXPECT_EQ(viewer.wait(kViewerTimeout), 1);
     const uint64_t limit = limitUnderTheAddressLimit();
     ASSERT_LT(limit, size);
@@ -956,13 +962,7 @@ TEST_F(Launcher, unpackedModelPastTheLimitEndsTheProgramWithItsLine) {
     TempDir home;
     const uint64_t limit = limitUnderTheAddressLimit();
     writeGzipBomb(home, "bomb.obj.gz", static_cast<int>(2 * limit / kMiB));
-    ProcessOptions options;
-    options.args = {launcher(), "bomb.obj.gz"};
-    options.workDir = home.path();
-    options.env = x.env();
-    options.stdinText = "";
-    options.limits = {{RLIMIT_AS, kAddressLimit}};
-    ChildProcess viewer(options);
+    ChildProcess viewer(underTheAddressLimit(launcher(), x, home, "bomb.obj.gz"));
     EXPECT_EQ(viewer.wait(kViewerTimeout), 1) << viewer.err();
     const std::string start = "obj_viewer_shader: 'bomb.obj.gz': ";
     const std::string& err = viewer.err();
