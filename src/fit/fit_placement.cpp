@@ -2,6 +2,7 @@
 #include "fit/fit_placement.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -151,6 +152,18 @@ void turnNormals(const Placement& placement, const float* in, float* out, size_t
                  unsigned workers) {
     mapPoints(in, out, points, workers,
               [&](const float* p, double turned[3]) { turnNormal(placement, p, turned); });
+}
+
+bool allPointsAre(const float* xyz, size_t points, const float value[3], unsigned workers) {
+    const unsigned n = workersFor(points, workers);
+    std::atomic<bool> all{true};
+    runWorkers(n, [&](unsigned index) {
+        const WorkerShare share = shareOf(points, index, n);
+        for (size_t p = share.begin; p < share.end && all.load(std::memory_order_relaxed); ++p)
+            for (size_t i = 0; i < kComponents; ++i)
+                if (xyz[p * kComponents + i] != value[i]) all.store(false, std::memory_order_relaxed);
+    });
+    return all.load();
 }
 
 }  // namespace fit

@@ -52,4 +52,8 @@ void placePositions(const Placement& placement, const float* in, float* out, siz
 void turnNormals(const Placement& placement, const float* in, float* out, size_t points,
                  unsigned workers);
 
+// Whether every one of the `points` triples equals `value`, looked at on up to `workers`
+// threads as the box is; a worker stops at the first other triple it meets.
+bool allPointsAre(const float* xyz, size_t points, const float value[3], unsigned workers);
+
 }  // namespace fit

@@ -3,7 +3,6 @@
 
 #include <dlfcn.h>
 
-#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -118,21 +117,15 @@ void fitPositions(GLenum target, GLsizeiptr size, const float* xyz, size_t point
 }
 
 // Whether every corner has the program's default normal, (0, 0, 1): the model has no normal
-// of its own, and obj_fit's copy would leave the program that default. Spread over the cores
-// as the box is; false when the workers' bookkeeping cannot be held.
+// of its own, and obj_fit's copy would leave the program that default. False when the
+// workers' bookkeeping cannot be held.
 bool onlyDefaultNormals(const float* xyz, size_t points, unsigned workers) {
     constexpr float kDefaultNormal[3] = {0.0f, 0.0f, 1.0f};
-    std::atomic<bool> all{true};
     try {
-        runWorkers(workers, [&](unsigned index) {
-            const WorkerShare share = shareOf(points * 3, index, workers);
-            for (size_t i = share.begin; i < share.end && all.load(std::memory_order_relaxed); ++i)
-                if (xyz[i] != kDefaultNormal[i % 3]) all.store(false, std::memory_order_relaxed);
-        });
+        return fit::allPointsAre(xyz, points, kDefaultNormal, workers);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    return all.load();
 }
 
 void turnNormals(GLenum target, GLsizeiptr size, const float* xyz, size_t points, GLenum usage) {
