@@ -8,17 +8,11 @@
 #include <string>
 
 #include "fit/fit_failure.h"
+#include "load/retried_io.h"
 
 namespace fit {
 
 constexpr size_t kChunkBytes = size_t(1) << 20;  // what one read asks for
-
-// Writes all of [data, data + size) to fd; false when a write fails.
-bool writeAll(int fd, const char* data, size_t size);
-
-// read() and pread() that retry when a signal interrupts them.
-ssize_t readSome(int fd, char* data, size_t size);
-ssize_t preadSome(int fd, char* data, size_t size, off_t offset);
 
 // An input that can be read from its start as often as needed: a regular file as it is, any
 // other stream (standard input, a pipe) spooled first into an unlinked temporary file in

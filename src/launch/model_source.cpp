@@ -12,6 +12,7 @@
 
 #include "launch/launch_messages.h"
 #include "launch/model_kind.h"
+#include "load/retried_io.h"
 
 namespace launch {
 
@@ -75,8 +76,7 @@ std::string readUpTo(int fd, size_t limit, int& error) {
     size_t done = 0;
     error = 0;
     while (done < limit) {
-        const ssize_t n = ::read(fd, bytes.data() + done, limit - done);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = readSome(fd, bytes.data() + done, limit - done);
         if (n < 0) error = errno;
         if (n <= 0) break;
         done += static_cast<size_t>(n);

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "load/retried_io.h"
+
 namespace launch {
 
 namespace {
@@ -55,22 +57,10 @@ mode_t currentUmask() {
     return mask;
 }
 
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 bool copyBytes(int in, int out) {
     char buffer[kCopyBlock];
     for (;;) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = readSome(in, buffer, sizeof buffer);
         if (n < 0) return false;
         if (n == 0) return true;
         if (!writeAll(out, buffer, static_cast<size_t>(n))) return false;
