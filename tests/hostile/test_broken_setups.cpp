@@ -474,8 +474,10 @@ std::string grid(int n) {
 }
 
 // The viewer's peak address space once it has started on `model`, in KiB; 0 when it did not.
-size_t peakAddressSpace(ViewerSession& viewer, const std::string& model) {
-    viewer.start({model});
+// `wrapper` runs it as in the limited runs that the figure is for.
+size_t peakAddressSpace(ViewerSession& viewer, const std::string& model,
+                        const std::vector<std::string>& wrapper = {}) {
+    viewer.start({model}, "", wrapper);
     if (!viewer.waitUntilReady()) return 0;
     const size_t peak = procStatusKiB(std::to_string(viewer.process().pid()), "VmPeak");
     viewer.key("Escape");
@@ -483,15 +485,22 @@ size_t peakAddressSpace(ViewerSession& viewer, const std::string& model) {
     return peak;
 }
 
-// The wrapper that runs the viewer with its address space limited to `kib` KiB, after the
-// shell commands `extraShellLine` when there are any.
+// The wrapper that runs the viewer with its address space limited to `kib` KiB (none when 0),
+// after the shell commands `extraShellLine` when there are any.
 std::vector<std::string> underAddressLimit(size_t kib, const std::string& extraShellLine = "") {
-    std::string script = "ulimit -v " + std::to_string(kib) + "; ";
+    std::string script = "ulimit -v " + (kib ? std::to_string(kib) : "unlimited") + "; ";
     if (!extraShellLine.empty()) script += extraShellLine + "; ";
     return {"/bin/sh", "-c", script + "exec \"$@\"", "sh"};
 }
 
-constexpr int kGridCells = 400;
+// The driver's own share of the address space grows with its threads, one per core, and with
+// how many of them allocate before the limit is reached: a fixed number of them makes a limit
+// measured on one machine mean the same on another, and at any load.
+const std::string kSteadyDriver = "export LP_NUM_THREADS=2";
+
+// Large enough that the model needs more than the room the driver reserves and gives up under a
+// limit (about 100 MB): at the empty model's peak, the model cannot fit.
+constexpr int kGridCells = 600;
 constexpr size_t kGridVertices = (kGridCells + 1) * (kGridCells + 1);
 constexpr size_t kGridFaces = 2 * kGridCells * kGridCells;
 
@@ -508,8 +517,8 @@ TEST(MemoryLimits, endInAClearMessageOrTheDrawnModel) {
     ViewerSession viewer;
     viewer.workDir().write("model.obj", grid(kGridCells));
     viewer.workDir().write("empty.obj", "");
-    const size_t base = peakAddressSpace(viewer, "empty.obj");
-    const size_t full = peakAddressSpace(viewer, "model.obj");
+    const size_t base = peakAddressSpace(viewer, "empty.obj", underAddressLimit(0, kSteadyDriver));
+    const size_t full = peakAddressSpace(viewer, "model.obj", underAddressLimit(0, kSteadyDriver));
     ASSERT_GT(base, 0u);
     ASSERT_GT(full, base);
     const std::string outOfMemory =
@@ -521,7 +530,7 @@ TEST(MemoryLimits, endInAClearMessageOrTheDrawnModel) {
         SCOPED_TRACE("address space limited to " + std::to_string(limit) + " KiB");
         ViewerSession limited;
         limited.workDir().write("model.obj", *readFile(viewer.workDir().file("model.obj")));
-        limited.start({"model.obj"}, "", underAddressLimit(limit));
+        limited.start({"model.obj"}, "", underAddressLimit(limit, kSteadyDriver));
         ChildProcess& child = limited.process();
         const bool drawn = child.waitForStdout(console::kCurrentShader, kViewerTimeout);
         if (drawn && limited.waitUntilReady()) limited.key("Escape");
@@ -568,12 +577,13 @@ TEST(MemoryLimits, shaderFileLargerThanTheMemoryLeftEndsTheStartUp) {
 #endif
     ViewerSession viewer;
     viewer.workDir().write("model.obj", kTriangle);
-    const size_t base = peakAddressSpace(viewer, "model.obj");
+    const size_t base = peakAddressSpace(viewer, "model.obj", underAddressLimit(0, kSteadyDriver));
     ASSERT_GT(base, 0u);
     // Sparse: it takes no disk, and a read of it would give 8 GB of zeros.
     ASSERT_EQ(::truncate(viewer.workDir().file(kSkyFragmentFile).c_str(), off_t(8) << 30), 0);
     const Outcome o =
-        runViewer(viewer, underAddressLimit(base + (size_t(512) << 10)), {"model.obj"}, false);
+        runViewer(viewer, underAddressLimit(base + (size_t(512) << 10), kSteadyDriver),
+                  {"model.obj"}, false);
     EXPECT_EQ(o.exitCode, 1) << o.out << o.err;
     EXPECT_EQ(o.err, console::kShadersOutOfMemory);
     // The programs before the first that reads sky.frag built and were reported.
