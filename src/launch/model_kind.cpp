@@ -18,6 +18,11 @@ constexpr const char* kNulBytes = "двоичные данные (нулевой
 constexpr std::string_view kGzipMagic("\x1f\x8b", 2);
 constexpr std::string_view kXzMagic("\xfd" "7zXZ\0", 6);
 constexpr std::string_view kZstdMagic("\x28\xb5\x2f\xfd", 4);
+// A skippable frame, which may open a zstd file (pzstd writes one before each frame): its
+// first byte is one of 0x50 to 0x5f, the other three are fixed.
+constexpr std::string_view kZstdSkippableTail("\x2a\x4d\x18", 3);
+constexpr unsigned char kZstdSkippableFirst = 0x50;
+constexpr unsigned char kZstdSkippableVariants = 16;
 constexpr std::string_view kGlbMagic("glTF", 4);
 constexpr std::string_view kByteOrderMark("\xef\xbb\xbf", 3);
 
@@ -28,6 +33,14 @@ constexpr uint64_t kStlTriangleBytes = 50;
 
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
+}
+
+bool isZstd(std::string_view head) {
+    if (startsWith(head, kZstdMagic)) return true;
+    if (head.empty()) return false;
+    const auto first = static_cast<unsigned char>(head[0]);
+    return first - kZstdSkippableFirst < kZstdSkippableVariants &&
+           startsWith(head.substr(1), kZstdSkippableTail);
 }
 
 // The blanks a text may open with before its first word, line ends included.
@@ -85,7 +98,7 @@ ModelKind kindOf(std::string_view head, long long size) {
     head = head.substr(0, kSniffBytes);
     if (startsWith(head, kGzipMagic)) return packed(Packing::gzip);
     if (startsWith(head, kXzMagic)) return packed(Packing::xz);
-    if (startsWith(head, kZstdMagic)) return packed(Packing::zstd);
+    if (isZstd(head)) return packed(Packing::zstd);
     if (startsWith(head, kGlbMagic)) return foreign(kGlb);
     const std::string_view word = firstWord(head);
     if (isPly(word)) return foreign(kPly);

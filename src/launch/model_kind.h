@@ -27,8 +27,9 @@ struct ModelKind {
 // model is that short). `size` is the whole model's size in bytes when known, or -1 (a stream,
 // or the content of a compressed file): a binary STL is told by its size, 84 + 50 n for n
 // triangles; without a size, by a NUL byte after a "solid" header. Magic numbers first: gzip,
-// xz, zstd, GLB; then "ply" and "solid" as the first word (after a UTF-8 byte-order mark and
-// blanks, "solid" in any case); a JSON object (glTF); any NUL byte (binary data); else OBJ.
+// xz, zstd (a frame or a skippable one), GLB; then "ply" and "solid" as the first word (after
+// a UTF-8 byte-order mark and blanks, "solid" in any case); a JSON object (glTF); any NUL byte
+// (binary data); else OBJ.
 ModelKind kindOf(std::string_view head, long long size);
 
 // The name of a packing as messages give it ("gzip", "xz", "zstd").

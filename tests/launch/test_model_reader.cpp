@@ -108,6 +108,8 @@ TEST(ModelReader, followingMembersAndFramesReadAsOneText) {
         {"xz streams with padding between", packing::xz(a) + "\0\0\0\0"s + packing::xz(b)},
         {"zstd frames with a skippable one between",
          packing::zstd(a) + packing::zstdSkippable("not text") + packing::zstd(b)},
+        {"zstd opening with a skippable frame, as pzstd writes",
+         packing::zstdSkippable("size") + packing::zstd(a) + packing::zstd(b)},
     };
     for (const Case& c : cases) {
         const Outcome o = unpack(c.bytes);
