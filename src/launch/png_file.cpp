@@ -24,7 +24,8 @@ std::string temporaryBeside(const std::string& path, int attempt) {
            std::to_string(::getpid()) + "." + std::to_string(attempt) + ".tmp";
 }
 
-// Creates a temporary file beside `path`; its descriptor, or -1 with errno set.
+// Creates a temporary file beside `path` under a new hidden name; its descriptor, or -1 with
+// errno set.
 int createBeside(const std::string& path, std::string& temporary) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         temporary = temporaryBeside(path, attempt);
@@ -35,13 +36,54 @@ int createBeside(const std::string& path, std::string& temporary) {
     return -1;
 }
 
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file being written: unnamed until it is whole where the file system allows it, so that
+// no way this process may end leaves it behind; else under its hidden name.
+struct Draft {
+    int fd = -1;
+    std::string temporary;  // empty while the file has no name
+};
+
+// The file systems that have no unnamed files say so with one of these.
+bool lacksUnnamedFiles(int error) {
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+bool startDraft(const std::string& path, Draft& draft) {
+    draft.fd = ::open(folderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode);
+    if (draft.fd >= 0) return true;
+    if (!lacksUnnamedFiles(errno)) return false;
+    draft.fd = createBeside(path, draft.temporary);
+    return draft.fd >= 0;
+}
+
+// Gives an unnamed draft its hidden name (through /proc, which needs no privilege).
+bool nameDraft(const std::string& path, Draft& draft) {
+    if (!draft.temporary.empty()) return true;
+    const std::string self = "/proc/self/fd/" + std::to_string(draft.fd);
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const std::string name = temporaryBeside(path, attempt);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            draft.temporary = name;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
 // libpng's message when it gives up, told apart by the one failure it names itself.
 int libpngError(const png_image& png) {
     return std::strstr(png.message, "memory") ? ENOMEM : EIO;
 }
 
-// Writes the PNG into `out` and closes it. False with errno set when any of that fails.
-bool writeAndClose(FILE* out, const RgbImage& image) {
+// Writes the PNG into `out` and on to the disk. False with errno set when any of that fails.
+bool writeWhole(FILE* out, const RgbImage& image) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(image.width);
@@ -53,34 +95,43 @@ bool writeAndClose(FILE* out, const RgbImage& image) {
                                                   nullptr) != 0;
     const int writeError = errno != 0 ? errno : libpngError(png);
     png_image_free(&png);
-    // fclose writes what is still buffered: its failure is as much a failed write.
-    const bool closed = std::fclose(out) == 0;
-    if (!written) errno = writeError;
-    return written && closed;
+    if (!written) {
+        errno = writeError;
+        return false;
+    }
+    // What is still buffered is as much a part of the write; and once renamed, the file must
+    // not turn out empty after a crash of the system.
+    return std::fflush(out) == 0 && ::fsync(::fileno(out)) == 0;
 }
 
 }  // namespace
 
 bool writePng(const std::string& path, const RgbImage& image, int& error) {
-    std::string temporary;
-    const int fd = createBeside(path, temporary);
-    if (fd < 0) {
+    Draft draft;
+    if (!startDraft(path, draft)) {
         error = errno;
         return false;
     }
-    FILE* out = ::fdopen(fd, "wb");
+    FILE* out = ::fdopen(draft.fd, "wb");
     if (!out) {
         error = errno;
-        ::close(fd);
-        ::unlink(temporary.c_str());
+        ::close(draft.fd);
+        if (!draft.temporary.empty()) ::unlink(draft.temporary.c_str());
         return false;
     }
-    if (!writeAndClose(out, image) || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    // Closed once named, as an unnamed file would go with its last descriptor.
+    bool placed = writeWhole(out, image) && nameDraft(path, draft);
+    if (!placed) error = errno;
+    if (std::fclose(out) != 0 && placed) {
         error = errno;
-        ::unlink(temporary.c_str());
-        return false;
+        placed = false;
     }
-    return true;
+    if (placed && ::rename(draft.temporary.c_str(), path.c_str()) != 0) {
+        error = errno;
+        placed = false;
+    }
+    if (!placed && !draft.temporary.empty()) ::unlink(draft.temporary.c_str());
+    return placed;
 }
 
 }  // namespace launch

@@ -6,12 +6,16 @@
 #include <png.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "launch/png_file.h"
 #include "picture/png_read.h"
@@ -118,6 +122,49 @@ TEST(PngFile, failureLeavesNothingNewAndTheOldFileAsItWas) {
         EXPECT_EQ(namesIn(dir.file("folder")), std::set<std::string>{});
         EXPECT_EQ(readFile(dir.file("older.png")), "an older file");
     }
+}
+
+// Whether process `pid` has a file of `folder` open.
+bool hasAFileOpenIn(pid_t pid, const std::string& folder) {
+    std::error_code error;
+    const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+        const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+        if (target.rfind(folder + "/", 0) == 0) return true;
+    }
+    return false;
+}
+
+// Killed while the picture is being written, the process leaves no file behind, hidden or not.
+TEST(PngFile, aWriterKilledMidwayLeavesNothing) {
+    TempDir dir;
+    const RgbImage large = noise(4000, 3000);  // about a second of compression
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        ::close(ready[0]);
+        int error = 0;
+        if (::write(ready[1], "w", 1) != 1) ::_exit(1);
+        launch::writePng(dir.file("picture.png"), large, error);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    const auto deadline = std::chrono::steady_clock::now() + kViewerTimeout;
+    bool writing = false;
+    while (!(writing = hasAFileOpenIn(writer, dir.path())) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ::kill(writer, SIGKILL);
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    ASSERT_TRUE(writing) << "the writer never opened its file";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended before it was killed";
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{});
 }
 
 }  // namespace
