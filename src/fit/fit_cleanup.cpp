@@ -9,7 +9,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
+
+#include "load/unnamed_file.h"
 
 namespace fit {
 
@@ -82,6 +86,24 @@ private:
     sigset_t old_;
 };
 
+// The "XXXXXX" that ends a name's pattern, filled as mkostemp fills it, from the clock and the
+// process id, stirred so that names tried one after another differ in every letter.
+constexpr size_t kPatternBytes = 6;
+constexpr int kNameAttempts = 100;
+constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr uint64_t kLetterCount = sizeof kLetters - 1;
+
+void fillWithLetters(char* letters) {
+    static uint64_t state = 0;
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    state = state * 6364136223846793005u + uint64_t(now.tv_nsec) +
+            (uint64_t(::getpid()) << 32) + 1442695040888963407u;
+    uint64_t value = state ^ (state >> 29);
+    for (size_t i = 0; i < kPatternBytes; ++i, value /= kLetterCount)
+        letters[i] = kLetters[value % kLetterCount];
+}
+
 }  // namespace
 
 void installSignalCleanup() {
@@ -119,6 +141,26 @@ int createGuardedTemp(std::string& pattern, int flags) {
     guarding = true;
     pattern = guardedName;
     return fd;
+}
+
+int nameGuardedTemp(int fd, std::string& pattern) {
+    if (pattern.size() >= sizeof guardedName || pattern.size() < kPatternBytes) {
+        errno = pattern.size() < kPatternBytes ? EINVAL : ENAMETOOLONG;
+        return -1;
+    }
+    EverySignalHeld held;
+    std::memcpy(guardedName, pattern.c_str(), pattern.size() + 1);
+    char* const letters = guardedName + pattern.size() - kPatternBytes;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        fillWithLetters(letters);
+        if (nameUnnamedFile(fd, guardedName) == 0) {
+            guarding = true;
+            pattern = guardedName;
+            return 0;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
 }
 
 int unlinkGuardedTemp() {

@@ -7,8 +7,10 @@
 // (with a core dump where the default action makes one). SIGXFSZ is ignored instead, so that a
 // file-size limit makes a write fail, an error like any other (see installSignalCleanup). A
 // write to a closed pipe thus ends obj_fit by SIGPIPE, like any filter, unless SIGPIPE was
-// ignored at start, when the write fails with EPIPE. SIGKILL cannot be caught: it alone can
-// leave the temporary file beside OUT.
+// ignored at start, when the write fails with EPIPE. SIGKILL cannot be caught: the output has
+// no name while it is written (load/unnamed_file.h), only for the moment between its naming
+// and its renaming into place; where the file system has no unnamed files, SIGKILL can leave
+// the temporary file beside OUT.
 //
 // The handler only calls unlink on a name kept in a static buffer, which is async-signal-safe.
 // The name is put there before the file exists and taken away only once the file is gone or
@@ -52,6 +54,10 @@ private:
 // guards its name, which `pattern` holds on return. Returns the descriptor, or -1 with errno
 // set (ENAMETOOLONG when the pattern does not fit the buffer); the name is then not guarded.
 int createGuardedTemp(std::string& pattern, int flags);
+
+// Gives the unnamed file open on `fd` a new name from `pattern` (as createGuardedTemp) and
+// guards it. Returns 0, or -1 with errno set; the name is then not guarded.
+int nameGuardedTemp(int fd, std::string& pattern);
 
 // Unlinks the guarded file, or renames it to `to`, and guards no name any longer. Return
 // rename's or unlink's result, with its errno.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fit/fit_cleanup.h"
+#include "load/unnamed_file.h"
 
 namespace fit {
 
@@ -18,6 +19,7 @@ namespace {
 
 constexpr const char* kDefaultTempDir = "/tmp";
 constexpr mode_t kNewFileMode = 0666;
+constexpr mode_t kPrivateMode = 0600;  // as mkostemp makes them, until fchmod sets the mode
 constexpr const char* kTempSuffix = ".XXXXXX";
 constexpr size_t kTempSuffixBytes = 7;
 // The kernel's own limit on links followed in one path.
@@ -29,7 +31,8 @@ mode_t currentUmask() {
     return mask;
 }
 
-std::string folderOf(const std::string& path) {
+// The folder part of `path` with its slash, or "" for a bare name.
+std::string folderPrefixOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
@@ -37,7 +40,7 @@ std::string folderOf(const std::string& path) {
 // The temporary name beside `path`: ".NAME.XXXXXX", NAME cut (at a UTF-8 character's start) so
 // that the whole stays within NAME_MAX, however long a name the user gave.
 std::string tempPatternBeside(const std::string& path) {
-    const std::string dir = folderOf(path);
+    const std::string dir = folderPrefixOf(path);
     std::string base = path.substr(dir.size());
     const size_t room = NAME_MAX - 1 - kTempSuffixBytes;
     if (base.size() > room) {
@@ -60,7 +63,7 @@ bool followLinks(const std::string& path, std::string& target) {
         const ssize_t n = ::readlink(target.c_str(), text.data(), text.size());
         if (n < 0) return false;
         const std::string next(text.data(), static_cast<size_t>(n));
-        target = !next.empty() && next[0] == '/' ? next : folderOf(target) + next;
+        target = !next.empty() && next[0] == '/' ? next : folderPrefixOf(target) + next;
     }
     errno = ELOOP;
     return false;
@@ -96,19 +99,26 @@ bool Input::open(const std::string& path, Failure& failure) {
     return spool(failure);
 }
 
-// The temporary file is unlinked at once, so that it goes away however the process ends.
+// A file that goes away however the process ends: unnamed, or unlinked at once.
+int createSpool(const char* dir) {
+    const int fd = openUnnamedFile(dir, kPrivateMode);
+    if (fd >= 0 || errno != EOPNOTSUPP) return fd;
+    std::string name = std::string(dir) + "/obj_fit" + kTempSuffix;
+    const int named = createGuardedTemp(name, O_CLOEXEC);
+    if (named >= 0) unlinkGuardedTemp();
+    return named;
+}
+
 bool Input::spool(Failure& failure) {
     const char* dir = std::getenv("TMPDIR");
     if (!dir || !*dir) dir = kDefaultTempDir;
-    std::string name = std::string(dir) + "/obj_fit" + kTempSuffix;
     // Taken first: memory running out (std::bad_alloc) must find no descriptor open here.
     std::vector<char> buffer(kChunkBytes);
-    const int spoolFd = createGuardedTemp(name, O_CLOEXEC);
+    const int spoolFd = createSpool(dir);
     if (spoolFd < 0) {
         failure = failed(dir, kCannotCreateTemporary);
         return false;
     }
-    unlinkGuardedTemp();
     bool ok = true;
     for (;;) {
         const ssize_t n = readSome(fd_, buffer.data(), buffer.size());
@@ -145,7 +155,9 @@ bool Output::open(const std::string& path, Failure& failure) {
         return false;
     }
     tempPath_ = tempPatternBeside(finalPath_);
-    fd_ = createGuardedTemp(tempPath_, O_CLOEXEC);
+    fd_ = openUnnamedFile(folderOf(finalPath_), kPrivateMode);
+    unnamed_ = fd_ >= 0;
+    if (!unnamed_ && errno == EOPNOTSUPP) fd_ = createGuardedTemp(tempPath_, O_CLOEXEC);
     if (fd_ < 0) {
         tempPath_.clear();
         failure = failed(name_, kCannotCreate);
@@ -169,6 +181,12 @@ bool Output::flush(Failure& failure) {
 bool Output::finish(Failure& failure) {
     if (!flush(failure)) return false;
     if (tempPath_.empty()) return true;
+    // Named before it is closed: an unnamed file goes with its last descriptor.
+    if (unnamed_ && nameGuardedTemp(fd_, tempPath_) != 0) {
+        failure = failed(name_, kCannotWrite);
+        return false;
+    }
+    unnamed_ = false;
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 || renameGuardedTemp(finalPath_) != 0) {
@@ -182,8 +200,9 @@ bool Output::finish(Failure& failure) {
 void Output::discard() {
     if (fd_ > 2) ::close(fd_);
     fd_ = -1;
-    if (!tempPath_.empty()) unlinkGuardedTemp();
+    if (!tempPath_.empty() && !unnamed_) unlinkGuardedTemp();
     tempPath_.clear();
+    unnamed_ = false;
 }
 
 }  // namespace fit

@@ -42,9 +42,10 @@ private:
     off_t end_ = 0;
 };
 
-// The fitted copy on its way out: buffered, and for a missing or regular output file kept under
-// a temporary name beside it until finish puts it in place. Destroyed unfinished, it removes
-// the temporary file, and so does a signal that ends the process (fit_cleanup.h). An output
+// The fitted copy on its way out: buffered, and for a missing or regular output file written
+// in its folder without a name (or, where the file system has no unnamed files, under a
+// temporary name beside it) until finish names it and puts it in place. Destroyed unfinished,
+// it leaves nothing, and neither does a signal that ends the process (fit_cleanup.h). An output
 // that is a symbolic link has its target replaced, in the target's folder; the copy keeps the
 // old file's mode and, where permitted, its owner and group.
 class Output {
@@ -72,6 +73,7 @@ private:
 
     std::string name_, finalPath_, tempPath_;
     int fd_ = -1;
+    bool unnamed_ = false;  // fd_ is a file without a name yet (tempPath_ its pattern)
     std::string buffer_;
 };
 

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "load/unnamed_file.h"
+
 namespace launch {
 
 namespace {
@@ -36,12 +38,6 @@ int createBeside(const std::string& path, std::string& temporary) {
     return -1;
 }
 
-std::string folderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The file being written: unnamed until it is whole where the file system allows it, so that
 // no way this process may end leaves it behind; else under its hidden name.
 struct Draft {
@@ -49,32 +45,24 @@ struct Draft {
     std::string temporary;  // empty while the file has no name
 };
 
-// The file systems that have no unnamed files say so with one of these.
-bool lacksUnnamedFiles(int error) {
-    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
-}
-
 bool startDraft(const std::string& path, Draft& draft) {
-    draft.fd = ::open(folderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode);
+    draft.fd = openUnnamedFile(folderOf(path), kNewFileMode);
     if (draft.fd >= 0) return true;
-    if (!lacksUnnamedFiles(errno)) return false;
+    if (errno != EOPNOTSUPP) return false;
     draft.fd = createBeside(path, draft.temporary);
     return draft.fd >= 0;
 }
 
-// Gives an unnamed draft its hidden name (through /proc, which needs no privilege).
+// Gives an unnamed draft its hidden name.
 bool nameDraft(const std::string& path, Draft& draft) {
-    if (!draft.temporary.empty()) return true;
-    const std::string self = "/proc/self/fd/" + std::to_string(draft.fd);
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    for (int attempt = 0; draft.temporary.empty() && attempt < kNameAttempts; ++attempt) {
         const std::string name = temporaryBeside(path, attempt);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        if (nameUnnamedFile(draft.fd, name.c_str()) == 0)
             draft.temporary = name;
-            return true;
-        }
-        if (errno != EEXIST) return false;
+        else if (errno != EEXIST)
+            return false;
     }
-    return false;
+    return !draft.temporary.empty();
 }
 
 // libpng's message when it gives up, told apart by the one failure it names itself.

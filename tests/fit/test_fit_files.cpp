@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -306,13 +307,17 @@ struct Interruption {
     std::optional<int> code;
     std::string err;
     bool finishedFirst = false;
+    bool copyHadAName = false;  // a temporary name was in the folder while the copy was written
 };
 
-// The signal is sent once the temporary file is there; a fitting that ended before it could be
-// sent is tried again on a larger model, up to kTries times. obj_fit starts with `signal`
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// The signal is sent once the copy is being written (a file of the folder other than in.obj
+// is open); a fitting that ended before it could be sent is tried again on a larger model, up
+// to kTries times. obj_fit starts with `signal`
 // handled by `atStart`. Core dumps are off, so that a signal that makes one leaves none.
 Interruption interruptWhileWriting(const TempDir& dir, int signal, void (*atStart)(int),
-                                   bool expectFinished = false) {
+                                   bool expectFinished = false, const Environment& env = {}) {
     constexpr int kTries = 5;
     std::string model = bigModel() + "\n";
     for (int copies = 0; copies < 2; ++copies) model += model;
@@ -324,6 +329,7 @@ Interruption interruptWhileWriting(const TempDir& dir, int signal, void (*atStar
         options.args = {OBJ_FIT_BINARY, dir.file("in.obj"), dir.file("old.obj")};
         options.stdinText = "";
         options.limits = {{RLIMIT_CORE, 0}};
+        options.env = env;
         std::optional<ChildProcess> child;
         {
             ChildrenStartWith handled(signal, atStart);
@@ -331,7 +337,11 @@ Interruption interruptWhileWriting(const TempDir& dir, int signal, void (*atStar
         }
         bool seen = false;
         while (!seen && !child->wait(Milliseconds(0)))
-            for (const std::string& e : entries(dir.path())) seen = seen || e.rfind(".old.obj.", 0) == 0;
+            for (const std::string& f : openFilesIn(child->pid(), dir.path()))
+                seen = seen || f != dir.file("in.obj");
+        result.copyHadAName = false;
+        for (const std::string& e : entries(dir.path()))
+            result.copyHadAName = result.copyHadAName || e.rfind(".old.obj.", 0) == 0;
         child->kill(signal);
         result.code = child->wait(kRunTimeout);
         result.err = child->err();
@@ -352,7 +362,8 @@ Interruption interruptWhileWriting(const TempDir& dir, int signal, void (*atStar
 // A signal whose default action ends the process ends obj_fit while it writes its copy: the
 // copy's temporary file goes, OUT stays as it was, and the process ends by that signal, with
 // nothing said. SIGXFSZ is not among them: obj_fit ignores it, so that a file-size limit is a
-// write error (Failing/Cases.fileSizeLimit), and SIGKILL cannot be caught.
+// write error (Failing/Cases.fileSizeLimit). SIGKILL cannot be caught, but the copy has no name
+// until it is whole, so it leaves nothing either.
 class Interrupted : public ::testing::TestWithParam<int> {};
 
 TEST_P(Interrupted, removesTheTemporaryFileAndEndsByTheSignal) {
@@ -366,6 +377,47 @@ TEST_P(Interrupted, removesTheTemporaryFileAndEndsByTheSignal) {
     ASSERT_FALSE(r.finishedFirst) << "every fitting ended before the signal could be sent";
     EXPECT_EQ(r.code, 128 + signal) << r.err;
     EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(r.copyHadAName);
+}
+
+// obj_fit on a file system without unnamed files, with sanitizers that let a library be
+// preloaded ahead of theirs.
+Environment withoutUnnamedFiles(Environment env = {}) {
+    const char* sanitizers = std::getenv("ASAN_OPTIONS");
+    env.push_back({"LD_PRELOAD", NO_UNNAMED_FILES});
+    env.push_back({"OBJ_TEST_NO_UNNAMED_FILES", "1"});
+    env.push_back({"ASAN_OPTIONS", std::string(sanitizers ? sanitizers : "") +
+                                       ":verify_asan_link_order=0"});
+    return env;
+}
+
+// There the copy is written under a temporary name beside OUT, and a spooled input is unlinked
+// at once: the outcomes are the same, nothing is left, and a signal removes the copy.
+TEST(ObjFit, withoutUnnamedFilesTheCopyHasATemporaryNameAndTheSameOutcomes) {
+    TempDir dir;
+    const std::string model = bigModel();
+    dir.write("in.obj", model);
+    dir.write("old.obj", "v 1 2 3\n");
+    ASSERT_EQ(::chmod(dir.file("old.obj").c_str(), 0640), 0);
+    ASSERT_EQ(::mkdir(dir.file("tmp").c_str(), 0755), 0);
+    CommandResult r = runFit({dir.file("in.obj"), dir.file("old.obj")}, "", withoutUnnamedFiles());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(readFile(dir.file("old.obj")) == fit::fitText(model, fit::UpAxis::y));
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("old.obj").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    r = runFit({}, model, withoutUnnamedFiles({{"TMPDIR", dir.file("tmp")}}));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(r.out == fit::fitText(model, fit::UpAxis::y));
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"in.obj", "old.obj", "tmp"}));
+    EXPECT_EQ(entries(dir.file("tmp")), std::vector<std::string>{});
+
+    TempDir interrupted;
+    const Interruption i =
+        interruptWhileWriting(interrupted, SIGTERM, SIG_DFL, false, withoutUnnamedFiles());
+    ASSERT_FALSE(i.finishedFirst) << "every fitting ended before the signal could be sent";
+    EXPECT_EQ(i.code, 128 + SIGTERM) << i.err;
+    EXPECT_TRUE(i.copyHadAName);
 }
 
 std::string signalName(const ::testing::TestParamInfo<int>& p) {
@@ -375,7 +427,7 @@ std::string signalName(const ::testing::TestParamInfo<int>& p) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
-                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGALRM,
+                         ::testing::Values(SIGKILL, SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGALRM,
                                            SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL,
                                            SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMAX, SIGABRT, SIGBUS,
                                            SIGFPE, SIGILL, SIGSEGV, SIGSYS, SIGTRAP),

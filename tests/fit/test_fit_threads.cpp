@@ -42,7 +42,10 @@ std::atomic<long> otherThreadsNews{0};
 std::atomic<long> otherThreadsDeletes{0};
 pthread_t countedThread;
 
-bool onAnotherThread() { return counting && !::pthread_equal(::pthread_self(), countedThread); }
+// Read only by the counting allocator, which sanitized builds leave out.
+[[maybe_unused]] bool onAnotherThread() {
+    return counting && !::pthread_equal(::pthread_self(), countedThread);
+}
 }  // namespace
 
 #if !defined(__SANITIZE_ADDRESS__)

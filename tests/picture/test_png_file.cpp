@@ -12,13 +12,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <thread>
 
 #include "launch/png_file.h"
 #include "picture/png_read.h"
+#include "support/process.h"
 #include "support/viewer_session.h"
 
 namespace {
@@ -124,15 +124,31 @@ TEST(PngFile, failureLeavesNothingNewAndTheOldFileAsItWas) {
     }
 }
 
-// Whether process `pid` has a file of `folder` open.
-bool hasAFileOpenIn(pid_t pid, const std::string& folder) {
-    std::error_code error;
-    const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
-    for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
-        const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
-        if (target.rfind(folder + "/", 0) == 0) return true;
-    }
-    return false;
+// On a file system without unnamed files the picture is written under a hidden name beside
+// its own and renamed: the same file, the umask's permissions, and nothing else left.
+TEST(PngFile, withoutUnnamedFilesIsWrittenUnderAHiddenNameToTheSameEnd) {
+    TempDir dir;
+    dir.write("picture.png", "an older file");
+    const RgbImage image = noise(40, 30);
+    ::setenv("OBJ_TEST_NO_UNNAMED_FILES", "1", 1);
+    const mode_t before = ::umask(027);
+    int error = 0;
+    const bool written = launch::writePng(dir.file("picture.png"), image, error);
+    // A failure of the same kind as with unnamed files, too.
+    int missingError = 0;
+    const bool missing = launch::writePng(dir.file("missing/picture.png"), image, missingError);
+    ::umask(before);
+    ::unsetenv("OBJ_TEST_NO_UNNAMED_FILES");
+    ASSERT_TRUE(written) << std::strerror(error);
+    const auto back = readPng(dir.file("picture.png"));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->rgb == image.rgb);
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("picture.png").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(missingError, ENOENT);
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"picture.png"});
 }
 
 // Killed while the picture is being written, the process leaves no file behind, hidden or not.
@@ -156,7 +172,7 @@ TEST(PngFile, aWriterKilledMidwayLeavesNothing) {
     ::close(ready[0]);
     const auto deadline = std::chrono::steady_clock::now() + kViewerTimeout;
     bool writing = false;
-    while (!(writing = hasAFileOpenIn(writer, dir.path())) &&
+    while (!(writing = !openFilesIn(writer, dir.path()).empty()) &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ::kill(writer, SIGKILL);

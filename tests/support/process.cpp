@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -157,4 +158,16 @@ size_t procStatusKiB(const std::string& pid, const std::string& field) {
     for (std::string line; std::getline(status, line);)
         if (line.compare(0, key.size(), key) == 0) return std::stoul(line.substr(key.size()));
     return 0;
+}
+
+std::vector<std::string> openFilesIn(int pid, const std::string& folder) {
+    std::vector<std::string> files;
+    std::error_code error;
+    const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+        const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+        if (target.rfind(folder + "/", 0) == 0 && target.find('/', folder.size() + 1) == std::string::npos)
+            files.push_back(target);
+    }
+    return files;
 }

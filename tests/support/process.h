@@ -69,3 +69,7 @@ CommandResult runCommand(const std::vector<std::string>& args,
 // A size field of /proc/<pid>/status ("VmPeak", "VmSize", ...) in KiB; pid "self" is this
 // process. 0 when the process or the field is not there.
 size_t procStatusKiB(const std::string& pid, const std::string& field);
+
+// What process `pid` has open in `folder` (not below it), as /proc names the files: an unnamed
+// file shows as "<folder>/#<inode> (deleted)". Empty when the process is not there.
+std::vector<std::string> openFilesIn(int pid, const std::string& folder);
