@@ -8,7 +8,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,18 +44,31 @@ std::string unitOf(const std::string& file) { return fs::path(file).replace_exte
 // Every #include "..." of every source file under root, each naming a file found under root:
 // first relative to root, then to the including file's folder. System headers and files of
 // the build are not there and are left out.
+// The name in a line `#include "name"` (blanks allowed around the '#'), or "" for any other.
+std::string includedName(const std::string& line) {
+    const auto skipBlanks = [&](size_t at) { return line.find_first_not_of(" \t", at); };
+    size_t at = skipBlanks(0);
+    if (at == std::string::npos || line[at] != '#') return "";
+    at = skipBlanks(at + 1);
+    const std::string keyword = "include";
+    if (at == std::string::npos || line.compare(at, keyword.size(), keyword) != 0) return "";
+    at = skipBlanks(at + keyword.size());
+    if (at == std::string::npos || line[at] != '"') return "";
+    const size_t end = line.find('"', at + 1);
+    return end == std::string::npos ? "" : line.substr(at + 1, end - at - 1);
+}
+
 std::vector<Include> readIncludes(const fs::path& root) {
-    static const std::regex kIncludeLine(R"re(^\s*#\s*include\s*"([^"]+)")re");
     std::vector<Include> includes;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (!entry.is_regular_file() || !isSource(entry.path())) continue;
         const std::string from = fs::relative(entry.path(), root).string();
         std::ifstream in(entry.path());
         for (std::string line; std::getline(in, line);) {
-            std::smatch match;
-            if (!std::regex_search(line, match, kIncludeLine)) continue;
+            const std::string name = includedName(line);
+            if (name.empty()) continue;
             for (const fs::path& base : {root, entry.path().parent_path()}) {
-                const fs::path named = (base / match[1].str()).lexically_normal();
+                const fs::path named = (base / name).lexically_normal();
                 if (!fs::is_regular_file(named)) continue;
                 includes.push_back({from, fs::relative(named, root).string()});
                 break;
@@ -170,12 +182,18 @@ TEST(IncludeGraph, noFilesOfSrcIncludeEachOther) {
 
 // README's layout table: for each "| `src/FOLDER` | what | may include |" row, the last column.
 std::map<std::string, std::string> mayIncludeColumns() {
-    static const std::regex kRow(R"re(^\| `src/([a-z_]+)` \|.*\| ([^|]*) \|\s*$)re");
+    const std::string rowStart = "| `src/", folderEnd = "` |";
     std::map<std::string, std::string> rows;
     std::ifstream in(fs::path(SOURCE_DIR) / "README.md");
     for (std::string line; std::getline(in, line);) {
-        std::smatch match;
-        if (std::regex_match(line, match, kRow)) rows[match[1].str()] = match[2].str();
+        line.erase(line.find_last_not_of(" \t\r") + 1);
+        const size_t folderEndAt = line.find(folderEnd, rowStart.size());
+        if (line.rfind(rowStart, 0) != 0 || folderEndAt == std::string::npos) continue;
+        if (line.size() < 2 || line.compare(line.size() - 2, 2, " |") != 0) continue;
+        const size_t columnStart = line.rfind("| ", line.size() - 3);
+        if (columnStart == std::string::npos || columnStart <= folderEndAt) continue;
+        rows[line.substr(rowStart.size(), folderEndAt - rowStart.size())] =
+            line.substr(columnStart + 2, line.size() - 2 - columnStart - 2);
     }
     return rows;
 }
