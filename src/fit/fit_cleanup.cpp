@@ -13,7 +13,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "load/unnamed_file.h"
+#include "load/file_replacement.h"
 
 namespace fit {
 

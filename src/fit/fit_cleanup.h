@@ -8,7 +8,7 @@
 // file-size limit makes a write fail, an error like any other (see installSignalCleanup). A
 // write to a closed pipe thus ends obj_fit by SIGPIPE, like any filter, unless SIGPIPE was
 // ignored at start, when the write fails with EPIPE. SIGKILL cannot be caught: the output has
-// no name while it is written (load/unnamed_file.h), only for the moment between its naming
+// no name while it is written (load/file_replacement.h), only for the moment between its naming
 // and its renaming into place; where the file system has no unnamed files, SIGKILL can leave
 // the temporary file beside OUT.
 //

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fit/fit_cleanup.h"
-#include "load/unnamed_file.h"
+#include "load/file_replacement.h"
 
 namespace fit {
 
@@ -22,8 +22,6 @@ constexpr mode_t kNewFileMode = 0666;
 constexpr mode_t kPrivateMode = 0600;  // as mkostemp makes them, until fchmod sets the mode
 constexpr const char* kTempSuffix = ".XXXXXX";
 constexpr size_t kTempSuffixBytes = 7;
-// The kernel's own limit on links followed in one path.
-constexpr int kMaxLinksFollowed = 40;
 
 mode_t currentUmask() {
     const mode_t mask = ::umask(0);
@@ -49,24 +47,6 @@ std::string tempPatternBeside(const std::string& path) {
         base.resize(cut);
     }
     return dir + "." + base + kTempSuffix;
-}
-
-// The file that `path` names once its symbolic links are followed, so that the copy replaces
-// the link's target and the link stays; `path` itself when it is no link or names nothing.
-// False with errno set when the links go round (ELOOP) or one cannot be read.
-bool followLinks(const std::string& path, std::string& target) {
-    target = path;
-    for (int i = 0; i <= kMaxLinksFollowed; ++i) {
-        struct stat st {};
-        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
-        std::vector<char> text(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
-        const ssize_t n = ::readlink(target.c_str(), text.data(), text.size());
-        if (n < 0) return false;
-        const std::string next(text.data(), static_cast<size_t>(n));
-        target = !next.empty() && next[0] == '/' ? next : folderPrefixOf(target) + next;
-    }
-    errno = ELOOP;
-    return false;
 }
 
 // Gives the copy the old file's owner and group where the system lets this process do so;

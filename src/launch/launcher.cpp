@@ -33,9 +33,11 @@
 #include "launch/model_reader.h"
 #include "launch/model_source.h"
 #include "launch/picture_request.h"
+#include "launch/png_file.h"
 #include "launch/private_display.h"
 #include "launch/program_start.h"
 #include "launch/shader_copy.h"
+#include "load/file_replacement.h"
 
 namespace {
 
@@ -140,19 +142,26 @@ void enterShaderFolder(const std::string& chosen, const std::string& here) {
         refuseFailedCall("не удаётся перейти в папку шейдеров '" + fromWorkingDirectory(folder) + "'");
 }
 
-// Refuses, before anything starts, a picture that cannot be written where it is to go: a
-// folder that is not there or not writable, or a folder at its name. What the library finds
-// only as it writes (a full disk) it tells in the same words, naming the file as handed over.
-void checkPictureFolder(const ModelPlace& picture) {
-    const size_t slash = picture.path.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? "." : slash == 0 ? "/" : picture.path.substr(0, slash);
+// Why the picture at `target` cannot be written: its folder is not there or not writable, or a
+// folder is at its name; 0 when it can be. A file written in place needs only to be writable.
+int pictureTargetError(const PictureTarget& target) {
+    if (target.inPlace)
+        return ::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+    const std::string folder = folderOf(target.path);
     struct stat st {};
-    int error = 0;
-    if (::stat(folder.c_str(), &st) != 0) error = errno;
-    else if (!S_ISDIR(st.st_mode)) error = ENOTDIR;
-    else if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) error = errno;
-    else if (::stat(picture.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) error = EISDIR;
+    if (::stat(folder.c_str(), &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return errno;
+    if (::stat(target.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
+    return 0;
+}
+
+// Refuses, before anything starts, a picture that cannot be written where it is to go. What
+// the library finds only as it writes (a full disk) it tells in the same words, naming the
+// file as handed over.
+void checkPictureTarget(const ModelPlace& picture) {
+    PictureTarget target;
+    const int error = findPictureTarget(picture.path, target) ? pictureTargetError(target) : errno;
     if (error != 0) refuseWith(pictureFailureLine(picture.shown, std::strerror(error)));
 }
 
@@ -218,7 +227,7 @@ int main(int argc, char** argv) {
         refuse("нет дисплея (не заданы DISPLAY и WAYLAND_DISPLAY): окно открыть негде");
     if (options.output) {
         start.picture = placeFile(*options.output);
-        checkPictureFolder(*start.picture);
+        checkPictureTarget(*start.picture);
     }
     const ModelPlace place =
         options.model ? placeModel(*options.model, true) : placeModel(askForModel(), false);

@@ -3,13 +3,14 @@
 
 #include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "load/unnamed_file.h"
+#include "load/file_replacement.h"
 
 namespace launch {
 
@@ -70,8 +71,9 @@ int libpngError(const png_image& png) {
     return std::strstr(png.message, "memory") ? ENOMEM : EIO;
 }
 
-// Writes the PNG into `out` and on to the disk. False with errno set when any of that fails.
-bool writeWhole(FILE* out, const RgbImage& image) {
+// Writes the PNG into `out`, and on to the disk when `synced`. False with errno set when any of
+// that fails.
+bool writeWhole(FILE* out, const RgbImage& image, bool synced) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(image.width);
@@ -89,12 +91,41 @@ bool writeWhole(FILE* out, const RgbImage& image) {
     }
     // What is still buffered is as much a part of the write; and once renamed, the file must
     // not turn out empty after a crash of the system.
-    return std::fflush(out) == 0 && ::fsync(::fileno(out)) == 0;
+    return std::fflush(out) == 0 && (!synced || ::fsync(::fileno(out)) == 0);
+}
+
+// Writes into the file at `path` as it is: a pipe or a device takes the bytes in order.
+bool writeInPlace(const std::string& path, const RgbImage& image, int& error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    FILE* out = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+    bool written = out != nullptr && writeWhole(out, image, false);
+    if (!written) error = errno;
+    if (!out && fd >= 0) ::close(fd);
+    if (out && std::fclose(out) != 0 && written) {
+        error = errno;
+        written = false;
+    }
+    return written;
 }
 
 }  // namespace
 
-bool writePng(const std::string& path, const RgbImage& image, int& error) {
+bool findPictureTarget(const std::string& path, PictureTarget& target) {
+    if (!followLinks(path, target.path)) return false;
+    struct stat st {};
+    target.inPlace = ::stat(target.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+                     !S_ISDIR(st.st_mode);
+    return true;
+}
+
+bool writePng(const std::string& asked, const RgbImage& image, int& error) {
+    PictureTarget target;
+    if (!findPictureTarget(asked, target)) {
+        error = errno;
+        return false;
+    }
+    if (target.inPlace) return writeInPlace(target.path, image, error);
+    const std::string& path = target.path;
     Draft draft;
     if (!startDraft(path, draft)) {
         error = errno;
@@ -108,7 +139,7 @@ bool writePng(const std::string& path, const RgbImage& image, int& error) {
         return false;
     }
     // Closed once named, as an unnamed file would go with its last descriptor.
-    bool placed = writeWhole(out, image) && nameDraft(path, draft);
+    bool placed = writeWhole(out, image, true) && nameDraft(path, draft);
     if (!placed) error = errno;
     if (std::fclose(out) != 0 && placed) {
         error = errno;

@@ -311,6 +311,28 @@ TEST_F(LauncherPicture, relativePictureIsWrittenInAFolderLongerThanPathMax) {
     EXPECT_EQ(r.out, " 89 50 4e 47\n") << "no PNG signature: " << r.err;
 }
 
+// A picture asked for through a symbolic link lands where the link leads, and the link stays;
+// one whose target's folder is not there is refused before anything starts, naming the link.
+TEST_F(LauncherPicture, aLinkKeepsLeadingToThePictureAndOneIntoNoFolderIsRefused) {
+    TempDir home;
+    home.write("cube.obj", console::kCube);
+    ASSERT_EQ(::mkdir(home.file("shots").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("shots/cube.png", home.file("latest.png").c_str()), 0);
+    ASSERT_EQ(::symlink("gone/cube.png", home.file("broken.png").c_str()), 0);
+    const PictureRun linked =
+        takePicture({"--output", "latest.png", "cube.obj"}, home.path(), home.file("shots/cube.png"));
+    EXPECT_EQ(linked.exitCode, 0) << linked.err;
+    EXPECT_TRUE(linked.picture);
+    struct stat st {};
+    ASSERT_EQ(::lstat(home.file("latest.png").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced";
+    const PictureRun broken =
+        takePicture({"--output", "broken.png", "cube.obj"}, home.path(), home.file("broken.png"));
+    EXPECT_EQ(broken.exitCode, 1);
+    EXPECT_EQ(broken.err, console::launcher::pictureNotWritten("broken.png", std::strerror(ENOENT)));
+    EXPECT_EQ(broken.out, "") << "the program started";
+}
+
 struct Failure {
     const char* name;
     std::vector<std::string> args;  // "PICTURE" stands for the picture's path

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <png.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -121,6 +122,70 @@ TEST(PngFile, failureLeavesNothingNewAndTheOldFileAsItWas) {
         EXPECT_EQ(namesIn(dir.path()), before);
         EXPECT_EQ(namesIn(dir.file("folder")), std::set<std::string>{});
         EXPECT_EQ(readFile(dir.file("older.png")), "an older file");
+    }
+}
+
+// A link keeps pointing where it did, at the picture now; a file that is not a regular one (a
+// FIFO, a device) is written into, never replaced.
+TEST(PngFile, aLinkLeadsToItsTargetAndAFifoOrADeviceIsWrittenInPlace) {
+    struct Case {
+        const char* what;
+        std::string asked;                // in the test's folder
+        std::string written;              // where the picture is read back, "" for nowhere
+        std::string link, linkTarget;     // a symbolic link made first, when `link` is set
+    };
+    const Case cases[] = {
+        {"a link to a file in another folder", "link.png", "pictures/real.png", "link.png",
+         "pictures/real.png"},
+        {"a link to a link to a missing file", "outer.png", "pictures/new.png", "outer.png",
+         "inner.png"},
+        {"a FIFO", "fifo", "fifo", "", ""},
+        {"a link to a FIFO", "to-fifo", "fifo", "to-fifo", "fifo"},
+        {"a link to /dev/null", "to-null", "", "to-null", "/dev/null"},
+    };
+    const RgbImage image = noise(64, 48);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        ASSERT_EQ(::mkdir(dir.file("pictures").c_str(), 0755), 0);
+        dir.write("pictures/real.png", "an older file");
+        ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0644), 0);
+        ASSERT_EQ(::symlink("pictures/new.png", dir.file("inner.png").c_str()), 0);
+        if (!c.link.empty()) {
+            ASSERT_EQ(::symlink(c.linkTarget.c_str(), dir.file(c.link).c_str()), 0);
+        }
+        const std::set<std::string> before = namesIn(dir.path());
+        // Open at both ends, the FIFO neither blocks its writer nor ends; the small picture
+        // fits in its buffer, from which it is read once written.
+        const int fifoEnd = ::open(dir.file("fifo").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(fifoEnd, 0);
+        int error = 0;
+        const bool written = launch::writePng(dir.file(c.asked), image, error);
+        std::string fromFifo;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fifoEnd, buffer, sizeof buffer)) > 0;)
+            fromFifo.append(buffer, static_cast<size_t>(n));
+        ::close(fifoEnd);
+        dir.write("fifo.png", fromFifo);
+        ASSERT_TRUE(written) << std::strerror(error);
+        struct stat st {};
+        if (!c.link.empty()) {
+            ASSERT_EQ(::lstat(dir.file(c.link).c_str(), &st), 0);
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced";
+        }
+        ASSERT_EQ(::lstat(dir.file("fifo").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        ASSERT_EQ(::stat("/dev/null", &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+        if (!c.written.empty()) {
+            const std::string back = c.written == "fifo" ? dir.file("fifo.png") : dir.file(c.written);
+            const auto picture = readPng(back);
+            ASSERT_TRUE(picture);
+            EXPECT_TRUE(picture->rgb == image.rgb);
+        }
+        std::set<std::string> after = namesIn(dir.path());
+        after.erase("fifo.png");
+        EXPECT_EQ(after, before) << "a name came or went";
     }
 }
 

@@ -1,13 +1,19 @@
-// Files written without a name, named through /proc, which needs no privilege (a link by the
-// descriptor alone, AT_EMPTY_PATH, needs CAP_DAC_READ_SEARCH).
-#include "load/unnamed_file.h"
+// Replacing a file whole. An unnamed file is named through /proc, which needs no privilege (a
+// link by the descriptor alone, AT_EMPTY_PATH, needs CAP_DAC_READ_SEARCH).
+#include "load/file_replacement.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <vector>
 
 namespace {
+
+// The kernel's own limit on links followed in one path.
+constexpr int kMaxLinksFollowed = 40;
 
 std::string procPathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
@@ -41,4 +47,21 @@ std::string folderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool followLinks(const std::string& path, std::string& target) {
+    target = path;
+    for (int i = 0; i <= kMaxLinksFollowed; ++i) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        std::vector<char> text(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+        const ssize_t n = ::readlink(target.c_str(), text.data(), text.size());
+        if (n < 0) return false;
+        const std::string next(text.data(), static_cast<size_t>(n));
+        const size_t slash = target.rfind('/');
+        const std::string linkFolder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+        target = !next.empty() && next[0] == '/' ? next : linkFolder + next;
+    }
+    errno = ELOOP;
+    return false;
 }

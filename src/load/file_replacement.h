@@ -1,4 +1,5 @@
-// Files written without a name until they are whole, so that no way the writer may end, not
+// Replacing a file whole: finding the file a path names through its symbolic links, and
+// writing the new one without a name until it is whole, so that no way the writer may end, not
 // even SIGKILL or the kernel's OOM killer, leaves a partial file behind. Needs no GL context.
 #pragma once
 
@@ -19,3 +20,9 @@ int nameUnnamedFile(int fd, const char* path);
 
 // The folder that holds `path`: "." for a bare file name, "/" for a file at the root.
 std::string folderOf(const std::string& path);
+
+// The file that `path` names once the symbolic links of its last part are followed, so that
+// a replacement replaces the link's target and the link stays; `path` itself when it is no
+// link or names nothing. A relative link is read from the link's own folder. False with errno
+// set when the links go round (ELOOP) or one cannot be read.
+bool followLinks(const std::string& path, std::string& target);
