@@ -111,11 +111,15 @@ bool writeInPlace(const std::string& path, const RgbImage& image, int& error) {
 }  // namespace
 
 bool findPictureTarget(const std::string& path, PictureTarget& target) {
-    if (!followLinks(path, target.path)) return false;
+    // Asked of the path itself: a link in /proc (/dev/stdout, /dev/fd/N) may lead to a pipe,
+    // which has no name to follow it to.
     struct stat st {};
-    target.inPlace = ::stat(target.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
-                     !S_ISDIR(st.st_mode);
-    return true;
+    target.inPlace = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+    if (target.inPlace) {
+        target.path = path;
+        return true;
+    }
+    return followLinks(path, target.path);
 }
 
 bool writePng(const std::string& asked, const RgbImage& image, int& error) {

@@ -189,6 +189,28 @@ TEST(PngFile, aLinkLeadsToItsTargetAndAFifoOrADeviceIsWrittenInPlace) {
     }
 }
 
+// A pipe has no name to follow /dev/fd's link to: it is written into as it is, as a shell's
+// --output >(command) asks.
+TEST(PngFile, aPipeThroughDevFdIsWrittenInto) {
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+    const RgbImage image = noise(64, 48);  // small enough to wait in the pipe's buffer
+    int error = 0;
+    const bool written = launch::writePng("/dev/fd/" + std::to_string(ends[1]), image, error);
+    ::close(ends[1]);
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, static_cast<size_t>(n));
+    ::close(ends[0]);
+    ASSERT_TRUE(written) << std::strerror(error);
+    TempDir dir;
+    dir.write("from-pipe.png", bytes);
+    const auto back = readPng(dir.file("from-pipe.png"));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->rgb == image.rgb);
+}
+
 // On a file system without unnamed files the picture is written under a hidden name beside
 // its own and renamed: the same file, the umask's permissions, and nothing else left.
 TEST(PngFile, withoutUnnamedFilesIsWrittenUnderAHiddenNameToTheSameEnd) {
