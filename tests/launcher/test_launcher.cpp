@@ -903,8 +903,15 @@ TEST_F(Launcher, pictureWithoutADisplayLeavesNoProcessBesideOrAfterTheProgram) {
     EXPECT_EQ(viewer->wait(kViewerTimeout), 128 + SIGTERM);
     EXPECT_TRUE(waitUntil([&] { return leftOfSession(pid).empty(); }, Milliseconds(1000)))
         << leftOfSession(pid);
-    EXPECT_TRUE(waitUntil([&] { return ::access(socket.c_str(), F_OK) != 0; }, Milliseconds(1000)))
-        << socket << " is left";
+    // Gone, or another server's by now: a test beside this one may start one on the freed
+    // number, and a server writes its lock, with its process id, before it makes its socket.
+    const auto socketIsNoLongerTheServers = [&] {
+        if (::access(socket.c_str(), F_OK) != 0) return true;
+        const std::string lock = readFile("/tmp/.X" + number + "-lock").value_or("");
+        const size_t digits = lock.find_first_of("0123456789");
+        return digits != std::string::npos && std::stoul(lock.substr(digits)) != std::stoul(server);
+    };
+    EXPECT_TRUE(waitUntil(socketIsNoLongerTheServers, Milliseconds(1000))) << socket << " is left";
     EXPECT_FALSE(readFile(home.file("p.png")));
 }
 
