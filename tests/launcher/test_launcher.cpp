@@ -911,7 +911,9 @@ TEST_F(Launcher, pictureWithoutADisplayLeavesNoProcessBesideOrAfterTheProgram) {
         const size_t digits = lock.find_first_of("0123456789");
         return digits != std::string::npos && std::stoul(lock.substr(digits)) != std::stoul(server);
     };
-    EXPECT_TRUE(waitUntil(socketIsNoLongerTheServers, Milliseconds(1000))) << socket << " is left";
+    EXPECT_TRUE(waitUntil(socketIsNoLongerTheServers, Milliseconds(1000)))
+        << socket << " is left; the server was " << server << ", the lock says '"
+        << readFile("/tmp/.X" + number + "-lock").value_or("(none)") << "'";
     EXPECT_FALSE(readFile(home.file("p.png")));
 }
 
