@@ -6,7 +6,9 @@
 // from an installed tree, as a user would.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -829,6 +831,28 @@ TEST_F(Launcher, leavesNoProcessBesideOrAfterTheProgramWhileItUnpacks) {
     EXPECT_EQ(viewer.out().find(console::kModelLoaded), std::string::npos);
 }
 
+// What tells one file from another that later takes its name: its inode, and the time its
+// inode last changed, which for a socket is when it was made (a freed inode may be given to the
+// next file).
+struct FileIdentity {
+    uint64_t device = 0, inode = 0;
+    int64_t changedSeconds = 0;
+    uint32_t changedNanoseconds = 0;
+    bool operator==(const FileIdentity& o) const {
+        return device == o.device && inode == o.inode && changedSeconds == o.changedSeconds &&
+               changedNanoseconds == o.changedNanoseconds;
+    }
+    bool operator!=(const FileIdentity& o) const { return !(*this == o); }
+};
+
+std::optional<FileIdentity> identityOf(const std::string& path) {
+    struct statx st {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_CTIME, &st) != 0)
+        return std::nullopt;
+    return FileIdentity{makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino,
+                        st.stx_ctime.tv_sec, st.stx_ctime.tv_nsec};
+}
+
 // What is left of the session `sid` once its leader, the program, has ended: processes that
 // run, and zombies of anyone but init. A child of the program that ends after it is handed to
 // init, which reaps it in its own time (here about once a second).
@@ -898,22 +922,16 @@ TEST_F(Launcher, pictureWithoutADisplayLeavesNoProcessBesideOrAfterTheProgram) {
     EXPECT_NE(number, "65000");
     EXPECT_EQ(environ.find("WAYLAND_DISPLAY="), std::string::npos);
     const std::string socket = "/tmp/.X11-unix/X" + number;
-    EXPECT_EQ(::access(socket.c_str(), F_OK), 0) << socket;
+    const std::optional<FileIdentity> serversSocket = identityOf(socket);
+    EXPECT_TRUE(serversSocket) << socket;
     viewer->kill(SIGTERM);
     EXPECT_EQ(viewer->wait(kViewerTimeout), 128 + SIGTERM);
     EXPECT_TRUE(waitUntil([&] { return leftOfSession(pid).empty(); }, Milliseconds(1000)))
         << leftOfSession(pid);
-    // Gone, or another server's by now: a test beside this one may start one on the freed
-    // number, and a server writes its lock, with its process id, before it makes its socket.
-    const auto socketIsNoLongerTheServers = [&] {
-        if (::access(socket.c_str(), F_OK) != 0) return true;
-        const std::string lock = readFile("/tmp/.X" + number + "-lock").value_or("");
-        const size_t digits = lock.find_first_of("0123456789");
-        return digits != std::string::npos && std::stoul(lock.substr(digits)) != std::stoul(server);
-    };
-    EXPECT_TRUE(waitUntil(socketIsNoLongerTheServers, Milliseconds(1000)))
-        << socket << " is left; the server was " << server << ", the lock says '"
-        << readFile("/tmp/.X" + number + "-lock").value_or("(none)") << "'";
+    // Gone: the name may hold another file by now, since a test beside this one may start a
+    // server on the freed number, or leave a socket there that it gave up on.
+    EXPECT_TRUE(waitUntil([&] { return identityOf(socket) != serversSocket; }, Milliseconds(1000)))
+        << socket << " is left";
     EXPECT_FALSE(readFile(home.file("p.png")));
 }
 
