@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 
 #include "load/file_replacement.h"
 
@@ -86,20 +85,15 @@ private:
     sigset_t old_;
 };
 
-// The "XXXXXX" that ends a name's pattern, filled as mkostemp fills it, from the clock and the
-// process id, stirred so that names tried one after another differ in every letter.
+// The "XXXXXX" that ends a name's pattern, filled from this process's id and the attempt, so
+// that only a file left by an earlier process of the same id can be in the way.
 constexpr size_t kPatternBytes = 6;
 constexpr int kNameAttempts = 100;
 constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr uint64_t kLetterCount = sizeof kLetters - 1;
 
-void fillWithLetters(char* letters) {
-    static uint64_t state = 0;
-    timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    state = state * 6364136223846793005u + uint64_t(now.tv_nsec) +
-            (uint64_t(::getpid()) << 32) + 1442695040888963407u;
-    uint64_t value = state ^ (state >> 29);
+void fillWithLetters(char* letters, int attempt) {
+    uint64_t value = uint64_t(::getpid()) * kNameAttempts + uint64_t(attempt);
     for (size_t i = 0; i < kPatternBytes; ++i, value /= kLetterCount)
         letters[i] = kLetters[value % kLetterCount];
 }
@@ -152,7 +146,7 @@ int nameGuardedTemp(int fd, std::string& pattern) {
     std::memcpy(guardedName, pattern.c_str(), pattern.size() + 1);
     char* const letters = guardedName + pattern.size() - kPatternBytes;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        fillWithLetters(letters);
+        fillWithLetters(letters, attempt);
         if (nameUnnamedFile(fd, guardedName) == 0) {
             guarding = true;
             pattern = guardedName;

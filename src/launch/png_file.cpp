@@ -27,16 +27,16 @@ std::string temporaryBeside(const std::string& path, int attempt) {
            std::to_string(::getpid()) + "." + std::to_string(attempt) + ".tmp";
 }
 
-// Creates a temporary file beside `path` under a new hidden name; its descriptor, or -1 with
-// errno set.
-int createBeside(const std::string& path, std::string& temporary) {
+// Tries the hidden names beside `path` in turn with `take` (false, with errno set, when it
+// fails) until one is not taken yet: that name, or "" with errno set.
+template <class Take>
+std::string firstFreeName(const std::string& path, Take take) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        temporary = temporaryBeside(path, attempt);
-        const int fd =
-            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        std::string name = temporaryBeside(path, attempt);
+        if (take(name)) return name;
+        if (errno != EEXIST) break;
     }
-    return -1;
+    return "";
 }
 
 // The file being written: unnamed until it is whole where the file system allows it, so that
@@ -50,19 +50,19 @@ bool startDraft(const std::string& path, Draft& draft) {
     draft.fd = openUnnamedFile(folderOf(path), kNewFileMode);
     if (draft.fd >= 0) return true;
     if (errno != EOPNOTSUPP) return false;
-    draft.fd = createBeside(path, draft.temporary);
+    draft.temporary = firstFreeName(path, [&](const std::string& name) {
+        draft.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+        return draft.fd >= 0;
+    });
     return draft.fd >= 0;
 }
 
 // Gives an unnamed draft its hidden name.
 bool nameDraft(const std::string& path, Draft& draft) {
-    for (int attempt = 0; draft.temporary.empty() && attempt < kNameAttempts; ++attempt) {
-        const std::string name = temporaryBeside(path, attempt);
-        if (nameUnnamedFile(draft.fd, name.c_str()) == 0)
-            draft.temporary = name;
-        else if (errno != EEXIST)
-            return false;
-    }
+    if (draft.temporary.empty())
+        draft.temporary = firstFreeName(path, [&](const std::string& name) {
+            return nameUnnamedFile(draft.fd, name.c_str()) == 0;
+        });
     return !draft.temporary.empty();
 }
 

@@ -1027,16 +1027,10 @@ TEST_F(Launcher, handsTheProgramNoDescriptorButItsLibrarys) {
         ViewerSession r;
         start(r, fit ? std::vector<std::string>{"m.obj"} : std::vector<std::string>{"--no-fit", "m.obj"},
               home.path(), "");
-        const std::string fds = "/proc/" + std::to_string(r.process().pid()) + "/fd";
         int libraries = 0, models = 0;
-        if (DIR* dir = ::opendir(fds.c_str())) {
-            while (const dirent* e = ::readdir(dir)) {
-                char target[PATH_MAX] = {};
-                if (::readlink((fds + "/" + e->d_name).c_str(), target, sizeof target - 1) <= 0) continue;
-                libraries += std::string(target) == library;
-                models += std::string(target) == home.file("m.obj");
-            }
-            ::closedir(dir);
+        for (const std::string& target : openFiles(r.process().pid())) {
+            libraries += target == library;
+            models += target == home.file("m.obj");
         }
         escape(r);
         EXPECT_EQ(libraries, fit ? 1 : 0);

@@ -6,7 +6,6 @@
 // it, gives the scaled picture.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <png.h>
 #include <sys/stat.h>
 
@@ -62,19 +61,6 @@ std::string printerBed() {
 }
 
 Image asImage(const launch::RgbImage& picture) { return {picture.width, picture.height, picture.rgb}; }
-
-// The names in `folder`, hidden ones too.
-std::set<std::string> namesIn(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(dir)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..") names.insert(name);
-        }
-        ::closedir(dir);
-    }
-    return names;
-}
 
 // What one run of the launcher for a picture left.
 struct PictureRun {

@@ -2,7 +2,6 @@
 // full disk (a file size limit in a child) that leaves nothing behind, so that a retry works.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -24,16 +23,6 @@ using launch::copyShaders;
 const std::vector<std::string> kFiles = {"one.glsl", "two.frag", "three.frag"};
 // Larger than the file size limit of the full-disk case; the others are smaller.
 const std::string kLargeText(20000, 'x');
-
-std::set<std::string> namesIn(const std::string& dir) {
-    std::set<std::string> names;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (const dirent* e = ::readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
-        ::closedir(d);
-    }
-    return names;
-}
 
 bool exists(const std::string& path) {
     struct stat st {};

@@ -2,7 +2,6 @@
 // file and an existing one as it was.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <png.h>
 #include <sys/resource.h>
@@ -36,17 +35,6 @@ RgbImage noise(int width, int height) {
         byte = static_cast<unsigned char>(state >> 16);
     }
     return image;
-}
-
-std::set<std::string> namesIn(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir))
-            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
-                names.insert(entry->d_name);
-        ::closedir(dir);
-    }
-    return names;
 }
 
 TEST(PngFile, readsBackAsEightBitRgbOfTheSameSizeAndBytes) {

@@ -160,14 +160,29 @@ size_t procStatusKiB(const std::string& pid, const std::string& field) {
     return 0;
 }
 
-std::vector<std::string> openFilesIn(int pid, const std::string& folder) {
+std::vector<std::string> openFiles(int pid) {
     std::vector<std::string> files;
     std::error_code error;
     const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
     for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
         const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
-        if (target.rfind(folder + "/", 0) == 0 && target.find('/', folder.size() + 1) == std::string::npos)
-            files.push_back(target);
+        if (!error) files.push_back(target);
     }
     return files;
+}
+
+std::vector<std::string> openFilesIn(int pid, const std::string& folder) {
+    std::vector<std::string> files;
+    for (const std::string& file : openFiles(pid))
+        if (file.rfind(folder + "/", 0) == 0 && file.find('/', folder.size() + 1) == std::string::npos)
+            files.push_back(file);
+    return files;
+}
+
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        names.insert(entry.path().filename().string());
+    return names;
 }

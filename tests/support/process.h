@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,6 +71,11 @@ CommandResult runCommand(const std::vector<std::string>& args,
 // process. 0 when the process or the field is not there.
 size_t procStatusKiB(const std::string& pid, const std::string& field);
 
-// What process `pid` has open in `folder` (not below it), as /proc names the files: an unnamed
-// file shows as "<folder>/#<inode> (deleted)". Empty when the process is not there.
+// What process `pid` has open, as /proc names the files: an unnamed file shows as
+// "<folder>/#<inode> (deleted)", a pipe as "pipe:[<inode>]". Empty when the process is not there.
+std::vector<std::string> openFiles(int pid);
+// Those of them in `folder` (not below it).
 std::vector<std::string> openFilesIn(int pid, const std::string& folder);
+
+// The names in `folder`, hidden ones too; none when it cannot be read.
+std::set<std::string> namesIn(const std::string& folder);
