@@ -29,12 +29,6 @@ mode_t currentUmask() {
     return mask;
 }
 
-// The folder part of `path` with its slash, or "" for a bare name.
-std::string folderPrefixOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
 // The temporary name beside `path`: ".NAME.XXXXXX", NAME cut (at a UTF-8 character's start) so
 // that the whole stays within NAME_MAX, however long a name the user gave.
 std::string tempPatternBeside(const std::string& path) {

@@ -21,10 +21,9 @@ constexpr int kNameAttempts = 100;     // fresh names tried before giving up on 
 
 // A new, hidden name in the folder of `path`: ".<file name>.<pid>.<n>.tmp".
 std::string temporaryBeside(const std::string& path, int attempt) {
-    const size_t slash = path.rfind('/');
-    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    return path.substr(0, nameStart) + "." + path.substr(nameStart) + "." +
-           std::to_string(::getpid()) + "." + std::to_string(attempt) + ".tmp";
+    const std::string folder = folderPrefixOf(path);
+    return folder + "." + path.substr(folder.size()) + "." + std::to_string(::getpid()) + "." +
+           std::to_string(attempt) + ".tmp";
 }
 
 // Tries the hidden names beside `path` in turn with `take` (false, with errno set, when it

@@ -49,6 +49,11 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string folderPrefixOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
 bool followLinks(const std::string& path, std::string& target) {
     target = path;
     for (int i = 0; i <= kMaxLinksFollowed; ++i) {
@@ -58,9 +63,7 @@ bool followLinks(const std::string& path, std::string& target) {
         const ssize_t n = ::readlink(target.c_str(), text.data(), text.size());
         if (n < 0) return false;
         const std::string next(text.data(), static_cast<size_t>(n));
-        const size_t slash = target.rfind('/');
-        const std::string linkFolder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-        target = !next.empty() && next[0] == '/' ? next : linkFolder + next;
+        target = !next.empty() && next[0] == '/' ? next : folderPrefixOf(target) + next;
     }
     errno = ELOOP;
     return false;

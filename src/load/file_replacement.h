@@ -20,6 +20,8 @@ int nameUnnamedFile(int fd, const char* path);
 
 // The folder that holds `path`: "." for a bare file name, "/" for a file at the root.
 std::string folderOf(const std::string& path);
+// The same as a prefix to put a name after: the folder with its slash, or "" for a bare name.
+std::string folderPrefixOf(const std::string& path);
 
 // The file that `path` names once the symbolic links of its last part are followed, so that
 // a replacement replaces the link's target and the link stays; `path` itself when it is no
